@@ -434,6 +434,7 @@ struct MidiProgramName;
 struct MidiProgramCategory;
 struct MidiKeyName;
 struct VstFileSelect;
+struct VstWindow;
 enum VstOfflineOption : VstInt32 {
   kVstOfflineAudio = 0,
   kVstOfflinePeaks,
