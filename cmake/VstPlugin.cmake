@@ -2,14 +2,15 @@
 #
 # Builds a VST 2.4 plug-in as a shared object inside a Linux bundle:
 #   <build>/<Name>.vst/Contents/x86_64-linux/<Name>.so
-# The libraries are linked whole (the entry point lives in one of them) and a
-# version script exports only VSTPluginMain and its alias main.
+# The libraries are linked whole (the entry point VSTPluginMain lives in
+# brassvelour_host), the `main` alias of the entry point is added, and a
+# version script exports only those two.
 function(add_vst_plugin target)
   cmake_parse_arguments(ARG "" "BUNDLE" "SOURCES;LIBRARIES" ${ARGN})
   if(NOT ARG_BUNDLE)
     set(ARG_BUNDLE ${target})
   endif()
-  add_library(${target} MODULE ${ARG_SOURCES})
+  add_library(${target} MODULE ${ARG_SOURCES} $<TARGET_OBJECTS:brassvelour_vst_main_alias>)
   foreach(lib ${ARG_LIBRARIES})
     target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
   endforeach()

@@ -11,6 +11,12 @@ class AudioEffect;
 // Supplied by the effect: allocates and constructs one effect, or returns null.
 AudioEffect* createEffectInstance(audioMasterCallback audioMaster);
 
+// The one exported entry point: checks the host, creates the effect and hands
+// back its record, or null when the host is unknown or no effect can be made.
+// The plug-in also answers it as `main` for old Linux hosts.
+extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(
+    audioMasterCallback audioMaster);
+
 class AudioEffect {
  public:
   AudioEffect(audioMasterCallback audioMaster, VstInt32 numPrograms, VstInt32 numParams);

@@ -1,0 +1,74 @@
+// Opcodes 0 to 24: the original interface's requests.
+#include "aeff_editor.h"
+#include "audio_effect.h"
+#include "opcode_pointers.h"
+
+namespace {
+constexpr VstIntPtr kIdentifyAnswer = fourCharCode('N', 'v', 'E', 'f');
+}  // namespace
+
+VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                                  float opt) {
+  if (!pointerArgumentsPresent(opcode, value, ptr)) return 0;
+  char* text = static_cast<char*>(ptr);
+
+  switch (opcode) {
+    case effOpen:
+      open();
+      return 0;
+    case effClose:
+      close();
+      return 0;
+    case effSetProgram:
+      if (value >= 0 && value < numPrograms) setProgram(static_cast<VstInt32>(value));
+      return 0;
+    case effGetProgram:
+      return getProgram();
+    case effSetProgramName:
+      setProgramName(text);
+      return 0;
+    case effGetProgramName:
+      getProgramName(text);
+      return 0;
+    case effGetParamLabel:
+      getParameterLabel(index, text);
+      return 0;
+    case effGetParamDisplay:
+      getParameterDisplay(index, text);
+      return 0;
+    case effGetParamName:
+      getParameterName(index, text);
+      return 0;
+    case effSetSampleRate:
+      setSampleRate(opt);
+      return 0;
+    case effSetBlockSize:
+      setBlockSize(static_cast<VstInt32>(value));
+      return 0;
+    case effMainsChanged:
+      if (value == 0) {
+        suspend();
+      } else {
+        resume();
+      }
+      return 0;
+    case effEditGetRect:
+      return editor && editor->getRect(static_cast<ERect**>(ptr)) ? 1 : 0;
+    case effEditOpen:
+      return editor && editor->open(ptr) ? 1 : 0;
+    case effEditClose:
+      if (editor) editor->close();
+      return 0;
+    case effEditIdle:
+      if (editor) editor->idle();
+      return 0;
+    case effIdentify:
+      return kIdentifyAnswer;
+    case effGetChunk:
+      return getChunk(static_cast<void**>(ptr), index != 0);
+    case effSetChunk:
+      return setChunk(ptr, static_cast<VstInt32>(value), index != 0);
+    default:  // unknown, negative and obsolete opcodes
+      return 0;
+  }
+}
