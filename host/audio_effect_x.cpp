@@ -2,13 +2,16 @@
 // answered as "not handled".
 #include "audio_effect_x.h"
 
+#include <cstring>
+
 AudioEffectX::AudioEffectX(audioMasterCallback audioMaster, VstInt32 numPrograms,
                            VstInt32 numParams)
     : AudioEffect(audioMaster, numPrograms, numParams) {}
 
 void AudioEffectX::resume() {
-  char receiveMidi[] = "receiveVstMidiEvent";
-  static_assert(sizeof(receiveMidi) == sizeof(PlugCanDos::canDoReceiveVstMidiEvent));
+  // canDo takes a writable text, as hosts pass it.
+  char receiveMidi[sizeof(PlugCanDos::canDoReceiveVstMidiEvent)];
+  std::memcpy(receiveMidi, PlugCanDos::canDoReceiveVstMidiEvent, sizeof(receiveMidi));
   if ((cEffect.flags & effFlagsIsSynth) || canDo(receiveMidi) == 1) __wantEventsDeprecated(1);
 }
 
