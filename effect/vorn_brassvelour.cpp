@@ -1,0 +1,264 @@
+#include "vorn_brassvelour.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "parameter_mapping.h"
+
+namespace {
+constexpr float kConstructionDelaySamples = 22050.0f;
+constexpr long kConstructionSizeHintSamples = 44100;
+constexpr float kFallbackSampleRateHz = 44100.0f;
+// Sample rates outside this range are ignored: they would make the delay
+// arithmetic meaningless or ask for absurd amounts of memory.
+constexpr float kLowestSampleRateHz = 1.0f;
+constexpr float kHighestSampleRateHz = 10000000.0f;
+// Max Delay never goes below 1 ms.
+constexpr float kShortestMaxDelay = 0.00025f;
+constexpr float kShortestMaxDelaySeconds = 0.001f;
+
+// The effect's own parameter field for each index, in index order.
+constexpr std::atomic<float> VornBrassvelour::*kParameterFields[] = {
+    &VornBrassvelour::feedback,   &VornBrassvelour::mix,       &VornBrassvelour::delay,
+    &VornBrassvelour::cutoff,     &VornBrassvelour::resonance, &VornBrassvelour::iTime,
+    &VornBrassvelour::saturation, &VornBrassvelour::maxDelay,  &VornBrassvelour::sync,
+    &VornBrassvelour::resolution, &VornBrassvelour::mode};
+
+// The order in which a program is applied, so that every derived value follows.
+constexpr int kProgramApplyOrder[] = {3, 4, 5, 6, 10, 0, 1, 7, 2, 9, 8};
+
+void writeText(char* text, const char* value) { std::strcpy(text, value); }
+}  // namespace
+
+VornBrassvelour::VornBrassvelour(audioMasterCallback audioMaster)
+    : AudioEffectX(audioMaster, kNumPrograms, kNumParams),
+      delayLeft(kConstructionDelaySamples, kConstructionSizeHintSamples),
+      delayRight(kConstructionDelaySamples, kConstructionSizeHintSamples) {
+  syncPending = false;
+  recalcPending = true;
+  loadingProgram = false;
+
+  char timeInfoQuery[] = "sendVstTimeInfo";
+  hostSendsTimeInfo = canHostDo(timeInfoQuery) != 0 ? 1 : 0;
+
+  const float sampleRateHz = getSampleRate();
+  maxDelaySamples = static_cast<double>(sampleRateHz);
+  targetDelay = 0.5 * static_cast<double>(sampleRateHz);
+  currentDelay = 0.5 * static_cast<double>(sampleRateHz);
+  saturationThreshold = 1.0f;
+  tempo = 120.0f;
+
+  sizeDelayLines(sampleRateHz > 0.0f ? sampleRateHz : kFallbackSampleRateHz);
+  if (!delayLeft.buffer || !delayRight.buffer || delayLeft.size != delayRight.size) {
+    throw std::bad_alloc();
+  }
+
+  filterLeft = CFxRbjFilter{};
+  filterRight = CFxRbjFilter{};
+
+  setProgram(0);
+
+  setNumInputs(2);
+  setNumOutputs(2);
+  canProcessReplacing(true);
+  setUniqueID(kUniqueId);
+  // The editor joins here once it exists; until then hosts show their own
+  // parameter view (effFlagsHasEditor stays clear).
+}
+
+VornBrassvelour::~VornBrassvelour() = default;
+
+void VornBrassvelour::tellEditor(VstInt32, float) {
+  // No editor yet. When it exists, it receives the value here; calls may come
+  // from the audio thread, so it must only store values and mark controls.
+}
+
+void VornBrassvelour::sizeDelayLines(float sampleRateHz) {
+  const long longestSamples = static_cast<long>(vorn::kLongestMaxDelaySeconds * sampleRateHz);
+  const int slots = DelayLine::size_for(longestSamples);
+  if (delayLeft.size == slots && delayRight.size == slots) return;
+  // On failure a line keeps its old ring; the delay is then limited to it.
+  const bool leftDone = delayLeft.resize(longestSamples);
+  const bool rightDone = delayRight.resize(longestSamples);
+  if (leftDone != rightDone) {
+    // Keep both channels the same length: fall back to the smaller ring.
+    (leftDone ? delayLeft : delayRight).resize(std::min(delayLeft.size, delayRight.size) / 2);
+  }
+}
+
+void VornBrassvelour::setSampleRate(float sampleRateHz) {
+  if (!(sampleRateHz >= kLowestSampleRateHz && sampleRateHz <= kHighestSampleRateHz)) return;
+  AudioEffectX::setSampleRate(sampleRateHz);
+  // Hosts change the rate only while suspended, so the lines may be replaced here.
+  sizeDelayLines(sampleRateHz);
+  recalcPending.store(true, std::memory_order_release);
+}
+
+void VornBrassvelour::suspend() {
+  delayLeft.clear();
+  delayRight.clear();
+  filterLeft.clear_history();
+  filterRight.clear_history();
+  // The feedback reads lastOutput: clear it too, or a sample of the old signal
+  // would re-enter the cleared line when processing resumes.
+  filterLeft.lastOutput = 0.0f;
+  filterRight.lastOutput = 0.0f;
+}
+
+void VornBrassvelour::resume() {}
+
+VornBrassvelourProgram& VornBrassvelour::currentProgramRecord() {
+  return programs[currentProgram.load(std::memory_order_relaxed)];
+}
+
+void VornBrassvelour::requestFilterUpdate(float sampleRateHz) {
+  filterSampleRateHz.store(sampleRateHz, std::memory_order_relaxed);
+  filterPending.store(true, std::memory_order_release);
+}
+
+void VornBrassvelour::updateFilters() {
+  const float sampleRateHz = filterSampleRateHz.load(std::memory_order_relaxed);
+  const float cutoffNow = cutoff.load(std::memory_order_relaxed);
+  const float frequencyHz = vorn::cutoff_frequency_hz(cutoffNow, sampleRateHz);
+  const float q = vorn::resonance_q(cutoffNow, resonance.load(std::memory_order_relaxed));
+  filterLeft.calc_filter_coeffs(filterLeft.type, frequencyHz, sampleRateHz, q, 0.0, false);
+  filterRight.calc_filter_coeffs(filterRight.type, frequencyHz, sampleRateHz, q, 0.0, false);
+}
+
+void VornBrassvelour::setParameter(VstInt32 index, float value) {
+  if (index < 0 || index >= kNumParams) {
+    tellEditor(index, value);  // the level reports travel this way
+    return;
+  }
+  if (!std::isfinite(value)) return;
+  value = std::clamp(value, 0.0f, 1.0f);
+  if (index == kMaxDelay && vorn::kLongestMaxDelaySeconds * value < kShortestMaxDelaySeconds) {
+    value = kShortestMaxDelay;
+  }
+  if (!loadingProgram.load(std::memory_order_relaxed)) {
+    currentProgramRecord().value(index).store(value, std::memory_order_relaxed);
+  }
+  (this->*kParameterFields[index]).store(value, std::memory_order_relaxed);
+
+  switch (index) {
+    case kCutoff:
+    case kResonance:
+      requestFilterUpdate(getSampleRate());
+      break;
+    case kITime:
+      smoothingCoefficient.store(vorn::smoothing_coefficient(value), std::memory_order_relaxed);
+      break;
+    case kSaturation:
+      saturationThreshold.store(1.0f - value, std::memory_order_relaxed);
+      break;
+    case kSync:
+      syncPending.store(value > 0.5f, std::memory_order_release);
+      break;
+    default:
+      break;
+  }
+
+  switch (index) {
+    case kDelay:
+    case kMaxDelay:
+    case kSync:
+    case kResolution:
+      // Shown after the next block's recomputation, which may rewrite them.
+      recalcPending.store(true, std::memory_order_release);
+      break;
+    case kMode:
+      recalcPending.store(true, std::memory_order_release);
+      tellEditor(index, value);
+      break;
+    default:
+      tellEditor(index, value);
+      break;
+  }
+}
+
+float VornBrassvelour::getParameter(VstInt32 index) {
+  if (index < 0 || index >= kNumParams) return 0.0f;
+  return (this->*kParameterFields[index]).load(std::memory_order_relaxed);
+}
+
+void VornBrassvelour::setProgram(VstInt32 program) {
+  if (program < 0 || program >= kNumPrograms) return;
+  AudioEffectX::setProgram(program);
+  currentProgram.store(program, std::memory_order_relaxed);
+  loadingProgram.store(true, std::memory_order_relaxed);
+  VornBrassvelourProgram& record = programs[program];
+  for (int index = 0; index < kNumParams; ++index) {
+    (this->*kParameterFields[index])
+        .store(record.value(index).load(std::memory_order_relaxed), std::memory_order_relaxed);
+  }
+  for (const int index : kProgramApplyOrder) {
+    setParameter(index, record.value(index).load(std::memory_order_relaxed));
+  }
+  loadingProgram.store(false, std::memory_order_relaxed);
+}
+
+void VornBrassvelour::setProgramName(char* name) {
+  if (!name) return;
+  char* target = currentProgramRecord().name;
+  std::strncpy(target, name, VornBrassvelourProgram::kNameLength - 1);
+  target[VornBrassvelourProgram::kNameLength - 1] = '\0';
+}
+
+void VornBrassvelour::getProgramName(char* name) {
+  if (!name) return;
+  std::strcpy(name, currentProgramRecord().name);
+}
+
+void VornBrassvelour::getParameterName(VstInt32 index, char* text) {
+  static constexpr const char* kNames[kNumParams] = {
+      "FeedBack",   "Mix Dry/Wet", "Delay", "Cutoff",     "Resonance", "ITime",
+      "Saturation", "Max Delay",   "Sync",  "Resolution", "Mode"};
+  if (index < 0 || index >= kNumParams || !text) return;
+  writeText(text, kNames[index]);
+}
+
+void VornBrassvelour::getParameterLabel(VstInt32 index, char* label) {
+  static constexpr const char* kLabels[kNumParams] = {" % ", " % ", " ms ", " Hz ", " % ", "",
+                                                      "%",   "ms",  "",     "",     ""};
+  if (index < 0 || index >= kNumParams || !label) return;
+  writeText(label, kLabels[index]);
+}
+
+bool VornBrassvelour::getEffectName(char* name) {
+  writeText(name, "Brassvelour 1.0.2");
+  return true;
+}
+
+bool VornBrassvelour::getVendorString(char* text) {
+  writeText(text, "Vorn @ Pendrawickholme");
+  return true;
+}
+
+bool VornBrassvelour::getProductString(char* text) {
+  writeText(text, "VORN classic effects");
+  return true;
+}
+
+VstInt32 VornBrassvelour::getVendorVersion() { return 1; }
+
+VstInt32 VornBrassvelour::getPlugCategory() { return kPlugCategEffect; }
+
+VstInt32 VornBrassvelour::canDo(char* text) {
+  if (!text) return 0;
+  for (const char* capability :
+       {PlugCanDos::canDoReceiveVstEvents, PlugCanDos::canDoReceiveVstMidiEvent,
+        PlugCanDos::canDoReceiveVstTimeInfo}) {
+    if (std::strcmp(text, capability) == 0) return 1;
+  }
+  return 0;
+}
+
+AudioEffect* createEffectInstance(audioMasterCallback audioMaster) {
+  try {
+    return new VornBrassvelour(audioMaster);
+  } catch (...) {
+    return nullptr;  // out of memory: the host gets no effect rather than a crash
+  }
+}

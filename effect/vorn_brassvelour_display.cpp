@@ -1,0 +1,84 @@
+// The parameter values as texts for the host's generic view.
+#include <cmath>
+#include <cstdio>
+
+#include "parameter_mapping.h"
+#include "resolutions.h"
+#include "vorn_brassvelour.h"
+
+namespace {
+// Longest value text: eight characters and the terminating zero.
+constexpr int kDisplayTextBytes = kVstMaxParamStrLen + 1;
+// Division counts are shown as integers; anything beyond is absurd anyway.
+constexpr float kLargestDivisionCount = 99999999.0f;
+
+float value(const std::atomic<float>& field) { return field.load(std::memory_order_relaxed); }
+}  // namespace
+
+void VornBrassvelour::formatDelayTime(double delaySamples, char* text) {
+  const float sampleRateHz = getSampleRate();
+  if (sync.load(std::memory_order_relaxed) < 0.5f) {
+    const float ms = static_cast<float>(1000.0 * delaySamples / static_cast<double>(sampleRateHz));
+    if (ms >= 1000.0f) {
+      std::snprintf(text, kDisplayTextBytes, "%1.3f s", static_cast<double>(ms) * 0.001);
+    } else if (ms >= 100.0f) {
+      std::snprintf(text, kDisplayTextBytes, "%3.1f ms", static_cast<double>(ms));
+    } else if (ms >= 10.0f) {
+      std::snprintf(text, kDisplayTextBytes, "%2.2f ms", static_cast<double>(ms));
+    } else {
+      std::snprintf(text, kDisplayTextBytes, "%1.3f ms", static_cast<double>(ms));
+    }
+    return;
+  }
+  // Synchronised: the delay as a whole number of divisions.
+  const int k = vorn::resolution_index(resolution.load(std::memory_order_relaxed));
+  const float divisionSamples =
+      vorn::division_length_samples(tempo.load(std::memory_order_relaxed), sampleRateHz, k);
+  float count = std::floor(static_cast<float>(delaySamples) / divisionSamples + 0.5f);
+  if (!(count >= 1.0f)) count = 1.0f;
+  if (count > kLargestDivisionCount) count = kLargestDivisionCount;
+  std::snprintf(text, kDisplayTextBytes, "%d", static_cast<int>(count));
+}
+
+void VornBrassvelour::getParameterDisplay(VstInt32 index, char* text) {
+  if (!text) return;
+  switch (index) {
+    case kFeedback:
+      float2string(100.0f * value(feedback), text, kVstMaxParamStrLen);
+      break;
+    case kMix:
+      float2string(100.0f * value(mix), text, kVstMaxParamStrLen);
+      break;
+    case kDelay:
+      formatDelayTime(targetDelay.load(std::memory_order_relaxed), text);
+      break;
+    case kCutoff:
+      float2string(vorn::cutoff_frequency_hz(value(cutoff), getSampleRate()), text,
+                   kVstMaxParamStrLen);
+      break;
+    case kResonance:
+      float2string(80.0f * value(resonance), text, kVstMaxParamStrLen);
+      break;
+    case kITime:
+      float2string(vorn::smoothing_frames(value(iTime)), text, kVstMaxParamStrLen);
+      break;
+    case kSaturation:
+      float2string(100.0f * value(saturation), text, kVstMaxParamStrLen);
+      break;
+    case kMaxDelay:
+      formatDelayTime(maxDelaySamples.load(std::memory_order_relaxed), text);
+      break;
+    case kSync:
+      std::snprintf(text, kDisplayTextBytes, "%s", value(sync) < 0.5f ? "Off" : "On");
+      break;
+    case kResolution:
+      std::snprintf(text, kDisplayTextBytes, "%s",
+                    vorn::resolutions[vorn::resolution_index(value(resolution))]);
+      break;
+    case kMode:
+      std::snprintf(text, kDisplayTextBytes, "%s", value(mode) < 0.5f ? "Linear" : "Analog");
+      break;
+    default:
+      break;  // not a parameter: the text is left as it is
+  }
+}

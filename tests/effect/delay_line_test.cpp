@@ -1,0 +1,114 @@
+#include "delay_line.h"
+
+#include <gtest/gtest.h>
+
+#include <cfenv>
+
+#include "saturate.h"
+
+namespace {
+
+TEST(DelayLineSizing, RoundsToTwiceTheNearestPowerOfTwo) {
+  EXPECT_EQ(DelayLine::size_for(44100), 65536);
+  EXPECT_EQ(DelayLine::size_for(176400), 262144);
+  EXPECT_EQ(DelayLine::size_for(192000), 524288);
+  EXPECT_EQ(DelayLine::size_for(352800), 524288);
+  EXPECT_EQ(DelayLine::size_for(384000), 1048576);
+  EXPECT_EQ(DelayLine::size_for(768000), 2097152);
+  // Lengths that are never requested still give a usable ring.
+  EXPECT_EQ(DelayLine::size_for(0), 2);
+  EXPECT_EQ(DelayLine::size_for(-5), 2);
+  EXPECT_EQ(DelayLine::size_for(1L << 40), DelayLine::kMaxSizeSlots);
+}
+
+TEST(DelayLine, IntegerDelaysReturnEarlierInputs) {
+  DelayLine line(0.0f, 16);
+  EXPECT_EQ(line.size, 32);
+  EXPECT_EQ(line.tick(0.5f), 0.5f);  // delay 0: the input itself
+  line.delay = 1.0f;
+  EXPECT_EQ(line.tick(0.25f), 0.5f);
+  EXPECT_EQ(line.lastOutput, 0.5f);
+}
+
+TEST(DelayLine, FractionalDelaysInterpolateFromTheRoundedSlot) {
+  DelayLine line(0.0f, 16);
+  const float inputs[] = {1.0f, 2.0f, 4.0f, 8.0f};
+  for (float x : inputs) line.tick(x);
+  // 2.75: between the inputs 3 and 2 ticks earlier (2.0 and 4.0).
+  line.delay = 2.75f;
+  EXPECT_EQ(line.tick(16.0f), 0.75f * 2.0f + 0.25f * 4.0f);
+  // 2.25 rounds to 2 with f = -0.25: extrapolates beyond the sample 2 ticks earlier.
+  line.delay = 2.25f;
+  EXPECT_EQ(line.tick(32.0f), 1.25f * 8.0f - 0.25f * 16.0f);
+}
+
+TEST(DelayLine, QuarterDelayOnClearedRingExtrapolatesFromTheInput) {
+  DelayLine line(0.25f, 16);
+  EXPECT_EQ(line.tick(1.0f), 1.25f);  // the oldest slot is still 0
+}
+
+TEST(DelayLine, ResizeZeroesAndKeepsTheDelay) {
+  DelayLine line(7.5f, 16);
+  line.tick(1.0f);
+  line.tick(1.0f);
+  ASSERT_TRUE(line.resize(176400));
+  EXPECT_EQ(line.size, 262144);
+  EXPECT_EQ(line.mask, 262143);
+  EXPECT_EQ(line.writeIndex, 0);
+  EXPECT_EQ(line.delay, 7.5f);
+  EXPECT_EQ(line.lastOutput, 0.0f);
+  for (int i = 0; i < line.size; ++i) ASSERT_EQ(line.buffer[i], 0.0f);
+}
+
+TEST(DelayLine, ClearKeepsTheWritePosition) {
+  DelayLine line(1.0f, 16);
+  line.tick(1.0f);
+  line.tick(2.0f);
+  line.clear();
+  EXPECT_EQ(line.writeIndex, 2);
+  EXPECT_EQ(line.lastOutput, 0.0f);
+  EXPECT_EQ(line.tick(3.0f), 0.0f);
+}
+
+TEST(LinearInterpolation, RoundsTiesToEvenAndWrapsByMask) {
+  const float ring[4] = {10.0f, 20.0f, 30.0f, 40.0f};
+  // 2.5 rounds to 2: f = 0.5 between slots 2 and 3.
+  EXPECT_EQ(linear_interpolation(ring, 3, 2.5f), 35.0f);
+  // 3.5 rounds to 4 (slot 0): f = -0.5, extrapolating beyond slot 0 towards slot 1.
+  EXPECT_EQ(linear_interpolation(ring, 3, 3.5f), 1.5f * 10.0f - 0.5f * 20.0f);
+  // Positions beyond the ring and negative ones wrap.
+  EXPECT_EQ(linear_interpolation(ring, 3, 7.0f), 40.0f);
+  EXPECT_EQ(linear_interpolation(ring, 3, -1.0f), 40.0f);
+}
+
+TEST(Saturate, IdentityBelowThresholdAndFullScaleBeyondTheKnee) {
+  EXPECT_EQ(saturate(0.5f, 1.0f), 0.5f);
+  EXPECT_EQ(saturate(1.0f, 1.0f), 1.0f);
+  EXPECT_EQ(saturate(3.0f, 1.0f), 1.0f);
+  EXPECT_EQ(saturate(-3.0f, 1.0f), -1.0f);
+  EXPECT_EQ(saturate(0.3f, 0.3f), 0.3f);  // the knee meets the identity
+  EXPECT_EQ(saturate(-0.3f, 0.3f), -0.3f);
+}
+
+TEST(Saturate, CubicKneeAtZeroThreshold) {
+  const float y = 0.75f / ((1.0f + 0.0001f) * 1.5f);
+  EXPECT_EQ(saturate(0.75f, 0.0f), ((-0.5f * y) * y + 1.5f) * y);
+  EXPECT_EQ(saturate(-0.75f, 0.0f), -(((-0.5f * y) * y + 1.5f) * y));
+  EXPECT_EQ(saturate(1.50015f, 0.0f), 1.0f);
+  EXPECT_EQ(saturate(-2.0f, 0.0f), -1.0f);
+}
+
+TEST(Saturate, NeverExceedsFullScaleBeyondTheThreshold) {
+  for (float t = 0.0f; t <= 1.0f; t += 0.125f) {
+    for (float x = -4.0f; x <= 4.0f; x += 0.0625f) {
+      const float y = saturate(x, t);
+      if (std::fabs(x) >= t) {
+        ASSERT_LE(std::fabs(y), 1.0f) << x << " " << t;
+      } else {
+        ASSERT_EQ(y, x);
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,55 @@
+// The effect object used directly, for what the host boundary cannot reach.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "vorn_brassvelour.h"
+
+namespace {
+std::atomic<bool> g_countAllocations{false};
+std::atomic<int> g_allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (g_countAllocations.load()) ++g_allocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+VstIntPtr quietHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
+  return opcode == audioMasterVersion ? kVstVersion : 0;
+}
+
+TEST(EffectDirect, ProgramNumbersOutsideTheTwoAreIgnored) {
+  VornBrassvelour effect(quietHost);
+  effect.setParameter(0, 0.3f);
+  effect.setProgram(2);
+  effect.setProgram(-1);
+  EXPECT_EQ(effect.getProgram(), 0);
+  EXPECT_EQ(effect.getParameter(0), 0.3f);
+}
+
+TEST(EffectDirect, ProcessingAllocatesNothing) {
+  VornBrassvelour effect(quietHost);
+  std::vector<float> inL(512, 0.25f), inR(512, -0.25f), outL(512), outR(512);
+  float* ins[2] = {inL.data(), inR.data()};
+  float* outs[2] = {outL.data(), outR.data()};
+  effect.setParameter(8, 1.0f);  // sync: the host is asked for its tempo
+  effect.setParameter(3, 0.3f);  // the filters are recomputed
+  g_countAllocations = true;
+  for (int i = 0; i < 20; ++i) {
+    effect.setParameter(i % 2 ? 4 : 2, 0.05f * i);
+    effect.processReplacing(ins, outs, 512);
+  }
+  g_countAllocations = false;
+  EXPECT_EQ(g_allocations.load(), 0);
+}
+
+}  // namespace
