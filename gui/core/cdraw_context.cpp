@@ -1,0 +1,527 @@
+#include "gui/core/cdraw_context.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "gui/core/cframe.h"
+#include "gui/core/font_resolver.h"
+#include "gui/core/point_angle.h"
+
+const char* const gMacXfontNames[kNumStandardFonts] = {"Helvetica", "Helvetica", "Helvetica",
+                                                       "Helvetica", "Helvetica", "Helvetica",
+                                                       "Helvetica", "Symbol"};
+const long gStandardFontSize[kNumStandardFonts] = {12, 18, 14, 12, 10, 9, 9, 12};
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+// Clip of a context that belongs to no frame.
+constexpr CRect kFramelessClip{0, 0, 1000, 1000};
+
+// Labels arrive as bytes; cairo wants UTF-8. Valid UTF-8 passes unchanged,
+// any other byte is taken as Latin-1 so that no text is dropped.
+std::string toUtf8(const char* text) {
+  std::string out;
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  while (*p) {
+    int length = 0;
+    if (*p < 0x80) {
+      length = 1;
+    } else if ((*p & 0xE0) == 0xC0 && *p >= 0xC2) {
+      length = 2;
+    } else if ((*p & 0xF0) == 0xE0) {
+      length = 3;
+    } else if ((*p & 0xF8) == 0xF0 && *p <= 0xF4) {
+      length = 4;
+    }
+    bool valid = length > 0;
+    for (int i = 1; valid && i < length; ++i) valid = (p[i] & 0xC0) == 0x80;
+    if (valid) {
+      out.append(reinterpret_cast<const char*>(p), length);
+      p += length;
+    } else {
+      out += static_cast<char>(0xC0 | (*p >> 6));
+      out += static_cast<char>(0x80 | (*p & 0x3F));
+      ++p;
+    }
+  }
+  return out;
+}
+
+// Adds an elliptic arc around `center` with radii rx, ry, from `startDegrees`
+// to `endDegrees`, going towards decreasing angles in the surface's y-down
+// space, i.e. counter-clockwise on screen. The path stays in the context.
+void addOvalToPath(cairo_t* cr, const CPoint& center, float rx, float ry, float startDegrees,
+                   float endDegrees) {
+  const double start = startDegrees * kPi / 180.0;
+  const double end = endDegrees * kPi / 180.0;
+  cairo_save(cr);
+  cairo_translate(cr, center.h, center.v);
+  cairo_scale(cr, rx, ry);
+  cairo_move_to(cr, std::cos(start), std::sin(start));
+  cairo_arc_negative(cr, 0, 0, 1, start, end);
+  cairo_restore(cr);
+}
+
+}  // namespace
+
+CDrawContext::CDrawContext(CFrame* frame, cairo_surface_t* systemContext, void* window)
+    : systemContext(systemContext), window(window), frame(frame) {
+  clipRect = frameBounds();
+  if (frame && (systemContext || window)) {
+    // The frame owns its own window, so its view starts at the window's
+    // origin; only scrolling moves it.
+    const CPoint scroll = frame->getScrollOffset();
+    screenOffset = {0, 0};
+    clipRect = CRect(0, 0, frame->getWidth(), frame->getHeight()).offset(scroll.h, scroll.v);
+  }
+  cairo_surface_t* target = systemContext;
+  if (!target && window && frame && frame->getPlatform()) {
+    target = frame->getPlatform()->drawingSurface();
+    drawsOnPlatformSurface = target != nullptr;
+  }
+  if (target) {
+    attachSurface(target);
+    if (cairo && frame) {
+      frame->setCurrentContext(this);
+      registeredWithFrame = true;
+    }
+  }
+  applyDefaults();
+}
+
+CDrawContext::~CDrawContext() {
+  synchronizeCGContext();
+  detachSurface();
+  if (registeredWithFrame && frame && frame->getCurrentContext() == this)
+    frame->setCurrentContext(nullptr);
+}
+
+void CDrawContext::frameDestroyed() {
+  synchronizeCGContext();
+  frame = nullptr;
+  registeredWithFrame = false;
+  drawsOnPlatformSurface = false;
+}
+
+void CDrawContext::applyDefaults() {
+  needsSync = false;
+  setFrameColor(kWhiteCColor);
+  setLineStyle(kSolidLineStyle);
+  setLineWidth(1);
+  setFillColor(kBlackCColor);
+  setFontColor(kWhiteCColor);
+  setFont(kFontSystem, 0, 0);
+  setDrawMode(kAliasedDrawMode);
+}
+
+void CDrawContext::attachSurface(cairo_surface_t* target) {
+  detachSurface();
+  if (!target || cairo_surface_status(target) != CAIRO_STATUS_SUCCESS) return;
+  cairo_t* cr = cairo_create(target);
+  if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
+    cairo_destroy(cr);
+    return;
+  }
+  surface = cairo_surface_reference(target);
+  cairo = cr;
+}
+
+void CDrawContext::detachSurface() {
+  if (cairo) cairo_destroy(cairo);
+  if (surface) cairo_surface_destroy(surface);
+  cairo = nullptr;
+  surface = nullptr;
+}
+
+CRect CDrawContext::frameBounds() const {
+  if (!frame) return kFramelessClip;
+  CRect bounds;
+  frame->getViewSize(bounds);
+  return bounds;
+}
+
+void CDrawContext::forget() {
+  if (needsSync && cairo) synchronizeCGContext();
+  CReferenceCounter::forget();
+}
+
+cairo_t* CDrawContext::beginCairo() {
+  if (!cairo) return nullptr;
+  cairo_save(cairo);
+  cairo_new_path(cairo);
+  cairo_rectangle(cairo, clipRect.left, clipRect.top, clipRect.width(), clipRect.height());
+  cairo_clip(cairo);
+  cairo_set_antialias(
+      cairo, drawMode == kAntialiasedDrawMode ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+  return cairo;
+}
+
+void CDrawContext::releaseCairo(cairo_t* cr) {
+  if (!cr) return;
+  cairo_restore(cr);
+  needsSync = true;
+  noteDrawnArea();
+}
+
+// Remembers where drawing happened so that only those areas are presented.
+void CDrawContext::noteDrawnArea() {
+  if (!drawsOnPlatformSurface) return;
+  CRect area = clipRect;
+  area.bound(frameBounds());
+  if (area.isEmpty()) return;
+  for (const CRect& known : drawnAreas) {
+    if (known.left <= area.left && known.top <= area.top && known.right >= area.right &&
+        known.bottom >= area.bottom)
+      return;
+  }
+  drawnAreas.push_back(area);
+}
+
+void CDrawContext::synchronizeCGContext() {
+  if (!needsSync) return;
+  needsSync = false;
+  if (surface) cairo_surface_flush(surface);
+  if (drawsOnPlatformSurface && frame && frame->getPlatform() && !drawnAreas.empty())
+    frame->getPlatform()->presentDrawing(drawnAreas);
+  drawnAreas.clear();
+}
+
+void CDrawContext::setSourceColor(cairo_t* cr, CColor color) {
+  cairo_set_source_rgba(cr, color.red / 255.0, color.green / 255.0, color.blue / 255.0,
+                        color.alpha / 255.0);
+}
+
+void CDrawContext::strokeCurrentPath(cairo_t* cr) {
+  setSourceColor(cr, frameColor);
+  cairo_set_line_width(cr, lineWidth);
+  if (lineStyle == kDashedLineStyle && lineWidth > 0) {
+    const double dash = lineWidth;
+    cairo_set_dash(cr, &dash, 1, 0);
+  } else {
+    cairo_set_dash(cr, nullptr, 0, 0);
+  }
+  cairo_stroke(cr);
+}
+
+void CDrawContext::fillCurrentPath(cairo_t* cr) {
+  setSourceColor(cr, fillColor);
+  cairo_fill(cr);
+}
+
+void CDrawContext::drawCurrentPath(cairo_t* cr, CDrawStyle style) {
+  switch (style) {
+    case kDrawStyleFilled:
+      fillCurrentPath(cr);
+      break;
+    case kDrawStyleFilledAndStroked:
+      setSourceColor(cr, fillColor);
+      cairo_fill_preserve(cr);
+      strokeCurrentPath(cr);
+      break;
+    default:
+      strokeCurrentPath(cr);
+      break;
+  }
+}
+
+void CDrawContext::moveTo(const CPoint& point) {
+  penLocation = CPoint(point.h + offset.h, point.v + offset.v);
+}
+
+void CDrawContext::lineTo(const CPoint& point) {
+  const CPoint end(point.h + offset.h, point.v + offset.v);
+  if (cairo_t* cr = beginCairo()) {
+    cairo_move_to(cr, penLocation.h, penLocation.v);
+    cairo_line_to(cr, end.h, end.v);
+    strokeCurrentPath(cr);
+    releaseCairo(cr);
+  }
+  penLocation = end;
+}
+
+void CDrawContext::drawLines(const CPoint* points, const long& count) {
+  if (count <= 0 || !points) return;
+  cairo_t* cr = beginCairo();
+  if (!cr) return;
+  for (long i = 0; i < count; ++i) {
+    cairo_move_to(cr, points[2 * i].h + offset.h, points[2 * i].v + offset.v);
+    cairo_line_to(cr, points[2 * i + 1].h + offset.h, points[2 * i + 1].v + offset.v);
+  }
+  strokeCurrentPath(cr);
+  releaseCairo(cr);
+}
+
+void CDrawContext::drawPolygon(const CPoint* points, long count, CDrawStyle style) {
+  if (count <= 0 || !points) return;
+  cairo_t* cr = beginCairo();
+  if (!cr) return;
+  cairo_move_to(cr, points[0].h + offset.h, points[0].v + offset.v);
+  for (long i = 1; i < count; ++i)
+    cairo_line_to(cr, points[i].h + offset.h, points[i].v + offset.v);
+  drawCurrentPath(cr, style);
+  releaseCairo(cr);
+}
+
+void CDrawContext::polyLine(const CPoint* points, long count) {
+  drawPolygon(points, count, kDrawStyleStroked);
+}
+
+void CDrawContext::fillPolygon(const CPoint* points, long count) {
+  drawPolygon(points, count, kDrawStyleFilled);
+}
+
+void CDrawContext::drawRect(const CRect& rect, CDrawStyle style) {
+  cairo_t* cr = beginCairo();
+  if (!cr) return;
+  const double l = rect.left + offset.h, t = rect.top + offset.v;
+  const double r = rect.right + offset.h, b = rect.bottom + offset.v;
+  cairo_move_to(cr, l, t + 1);
+  cairo_line_to(cr, r - 1, t + 1);
+  cairo_line_to(cr, r - 1, b);
+  cairo_line_to(cr, l, b);
+  cairo_close_path(cr);
+  drawCurrentPath(cr, style);
+  releaseCairo(cr);
+}
+
+void CDrawContext::fillRect(const CRect& rect) {
+  cairo_t* cr = beginCairo();
+  if (!cr) return;
+  cairo_rectangle(cr, rect.left + offset.h, rect.top + offset.v, rect.width(), rect.height());
+  fillCurrentPath(cr);
+  releaseCairo(cr);
+}
+
+void CDrawContext::drawEllipse(const CRect& rect, CDrawStyle style) {
+  cairo_t* cr = beginCairo();
+  if (!cr) return;
+  const double l = rect.left + offset.h, t = rect.top + offset.v;
+  const double width = rect.width(), height = rect.height();
+  if (width == height) {
+    const double radius = width / 2.0;
+    cairo_arc(cr, l + radius, t + radius, radius, 0, 6.2831855);
+  } else if (width != 0 && height != 0) {  // a degenerate scale would poison the context
+    cairo_save(cr);
+    cairo_translate(cr, l + width / 2.0, t + height / 2.0);
+    cairo_scale(cr, width / 2.0, height / 2.0);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+    cairo_restore(cr);
+  }
+  cairo_close_path(cr);
+  drawCurrentPath(cr, style);
+  releaseCairo(cr);
+}
+
+void CDrawContext::fillEllipse(const CRect& rect) {
+  cairo_t* cr = beginCairo();
+  if (!cr) return;
+  const double width = rect.width(), height = rect.height();
+  if (width != 0 && height != 0) {
+    cairo_save(cr);
+    cairo_translate(cr, rect.left + offset.h + width / 2.0, rect.top + offset.v + height / 2.0);
+    cairo_scale(cr, width / 2.0, height / 2.0);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+    cairo_restore(cr);
+    cairo_close_path(cr);
+    fillCurrentPath(cr);
+  }
+  releaseCairo(cr);
+}
+
+void CDrawContext::drawArc(const CRect& rect, float startAngle, float endAngle, CDrawStyle style) {
+  cairo_t* cr = beginCairo();
+  if (!cr) return;
+  const long rx = (rect.right - rect.left) / 2;
+  const long ry = (rect.bottom - rect.top) / 2;
+  const CPoint center(rect.left + offset.h + rx, rect.top + offset.v + ry);
+  if (rx != 0 && ry != 0) {  // a degenerate scale would poison the path
+    addOvalToPath(cr, center, rx, ry, -startAngle, -endAngle);
+    drawCurrentPath(cr, style);
+  }
+  releaseCairo(cr);
+}
+
+void CDrawContext::drawArc(const CRect& rect, const CPoint& point1, const CPoint& point2) {
+  cairo_t* cr = beginCairo();
+  if (!cr) return;
+  CRect r = rect;
+  r.offset(offset.h, offset.v);
+  CPoint p1(point1.h + offset.h, point1.v + offset.v);
+  CPoint p2(point2.h + offset.h, point2.v + offset.v);
+  CPoint center((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  std::int32_t start = 0;
+  std::int32_t sweep = kFullTurn64ths;
+  if (!(p1 == p2)) {
+    start = convertPoint2Angle(center, p1);
+    sweep = convertPoint2Angle(center, p2) - start;
+    if (sweep < 0) sweep += kFullTurn64ths;
+  }
+  const long rx = (r.right - r.left) / 2;
+  const long ry = (r.bottom - r.top) / 2;
+  const CPoint ovalCenter(r.left + rx, r.top + ry);
+  if (rx != 0 && ry != 0) {
+    // Same angle convention as fillArc and the float drawArc, so the arc runs
+    // from the direction of point1 counter-clockwise to that of point2.
+    addOvalToPath(cr, ovalCenter, rx, ry, -(start / 64), -(start / 64) - sweep / 64);
+    strokeCurrentPath(cr);
+  }
+  releaseCairo(cr);
+}
+
+void CDrawContext::fillArc(const CRect& rect, const CPoint& point1, const CPoint& point2) {
+  cairo_t* cr = beginCairo();
+  if (!cr) return;
+  CRect r = rect;
+  r.offset(offset.h, offset.v);
+  CPoint p1(point1.h + offset.h, point1.v + offset.v);
+  CPoint p2(point2.h + offset.h, point2.v + offset.v);
+  CPoint center((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  std::int32_t angle1 = 0;
+  std::int32_t angle2 = kFullTurn64ths;
+  if (!(p1 == p2)) {
+    angle1 = convertPoint2Angle(center, p1);
+    angle2 = convertPoint2Angle(center, p2);
+  }
+  const long rx = (r.right - r.left) / 2;
+  const long ry = (r.bottom - r.top) / 2;
+  const CPoint ovalCenter(r.left + rx, r.top + ry);
+  if (rx != 0 && ry != 0) {
+    addOvalToPath(cr, ovalCenter, rx, ry, angle1 / -64, angle2 / -64);
+    cairo_close_path(cr);
+    fillCurrentPath(cr);
+  }
+  releaseCairo(cr);
+}
+
+void CDrawContext::drawPoint(const CPoint& point, CColor color) {
+  const long oldWidth = lineWidth;
+  const CColor oldColor = frameColor;
+  setLineWidth(1);
+  setFrameColor(color);
+  moveTo(point);
+  lineTo(CPoint(point.h + 1, point.v));
+  setFrameColor(oldColor);
+  setLineWidth(oldWidth);
+}
+
+CColor CDrawContext::getPoint(const CPoint&) { return kBlackCColor; }
+
+void CDrawContext::floodFill(const CPoint&) {}
+
+void CDrawContext::setLineStyle(CLineStyle style) { lineStyle = style; }
+
+void CDrawContext::setLineWidth(long width) { lineWidth = width; }
+
+void CDrawContext::setDrawMode(CDrawMode mode) { drawMode = mode; }
+
+void CDrawContext::setClipRect(const CRect& clip) {
+  clipRect = clip;
+  clipRect.offset(offset.h, offset.v);
+}
+
+CRect& CDrawContext::getClipRect(CRect& clip) const {
+  clip = clipRect;
+  clip.offset(-offset.h, -offset.v);
+  return clip;
+}
+
+void CDrawContext::resetClipRect() { clipRect = frameBounds(); }
+
+void CDrawContext::setFillColor(CColor color) { fillColor = color; }
+
+void CDrawContext::setFrameColor(CColor color) { frameColor = color; }
+
+void CDrawContext::setFontColor(CColor color) { fontColor = color; }
+
+void CDrawContext::setFont(CFont newFont, long size, long style) {
+  long index = newFont;
+  if (index < 0 || index >= kNumStandardFonts) index = kFontSystem;
+  if (size == 0) size = gStandardFontSize[index];
+  if (index == font && size == fontSize && style == fontStyle) return;
+  font = index;
+  fontSize = size;
+  fontStyle = style;
+  faceName = gMacXfontNames[index];
+  if (style & kBoldFontStyle) faceName += " Bold";
+  if (style & kItalicFontStyle) faceName += " Italic";
+  if (style & kUnderlineFontStyle) faceName += " Underline";
+  fontFace = resolveFont(gMacXfontNames[index], (style & kBoldFontStyle) != 0,
+                         (style & kItalicFontStyle) != 0)
+                 .face;
+}
+
+// False when no text can be drawn (no surface, or a size cairo refuses).
+bool CDrawContext::canDrawText() const { return cairo && fontFace && fontSize > 0; }
+
+void CDrawContext::applyFont(cairo_t* cr) {
+  cairo_set_font_face(cr, fontFace);
+  cairo_set_font_size(cr, fontSize);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+  cairo_set_font_options(cr, options);
+  cairo_font_options_destroy(options);
+}
+
+long CDrawContext::getStringWidth(const char* text) {
+  if (!text || !canDrawText()) return 0;
+  cairo_save(cairo);
+  applyFont(cairo);
+  cairo_text_extents_t extents;
+  cairo_text_extents(cairo, toUtf8(text).c_str(), &extents);
+  cairo_restore(cairo);
+  return static_cast<long>(extents.x_advance);
+}
+
+void CDrawContext::drawString(const char* text, const CRect& rect, short, CHoriTxtAlign align) {
+  if (!text || !canDrawText()) return;
+  const long width = getStringWidth(text);
+  const long l = rect.left + offset.h, r = rect.right + offset.h, b = rect.bottom + offset.v;
+  long x = l + 1;
+  if (align == kAlignCenter)
+    x = l + (rect.right - rect.left) / 2 - width / 2;
+  else if (align == kAlignRight)
+    x = r - width;
+  const long baseline = b + fontSize / 2 - (rect.bottom - rect.top) / 2 - 1;
+
+  cairo_t* cr = beginCairo();
+  if (!cr) return;
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
+  applyFont(cr);
+  setSourceColor(cr, fontColor);
+  cairo_move_to(cr, x, baseline);
+  cairo_show_text(cr, toUtf8(text).c_str());
+  if (fontStyle & kUnderlineFontStyle) {
+    // The font files have no underline face; draw the line ourselves.
+    cairo_rectangle(cr, x, baseline + 1, width, std::max(1L, fontSize / 12));
+    cairo_fill(cr);
+  }
+  releaseCairo(cr);
+}
+
+long CDrawContext::getMouseButtons() {
+  if (!frame || !frame->getPlatform()) return 0;
+  long buttons = frame->getPlatform()->pointerButtons();
+  // A control-click is a right click without modifier.
+  if ((buttons & kModControl) && (buttons & kMouseLeft)) {
+    buttons &= ~(kModControl | kMouseLeft);
+    buttons |= kMouseRight;
+  }
+  return buttons;
+}
+
+void CDrawContext::getMouseLocation(CPoint& point) {
+  if (!frame || !frame->getPlatform()) return;
+  const CPoint pointer = frame->getPlatform()->pointerLocation();
+  const CPoint scroll = frame->getScrollOffset();
+  point = CPoint(pointer.h + scroll.h - screenOffset.h, pointer.v + scroll.v - screenOffset.v);
+}
+
+bool CDrawContext::waitDoubleClick() {
+  return frame && frame->getPlatform() && frame->getPlatform()->waitDoubleClick();
+}
+
+bool CDrawContext::waitDrag() {
+  return frame && frame->getPlatform() && frame->getPlatform()->waitDrag();
+}

@@ -1,0 +1,358 @@
+#include "gui/core/cframe.h"
+
+#include <cstring>
+
+#include "gui/core/cdraw_context.h"
+
+namespace {
+
+CFramePlatformFactory gPlatformFactory = nullptr;
+
+bool isInside(const CView* view, const CView* ancestor) {
+  for (const CView* parent = view->getParentView(); parent; parent = parent->getParentView())
+    if (parent == ancestor) return true;
+  return false;
+}
+
+}  // namespace
+
+void setFramePlatformFactory(CFramePlatformFactory factory) { gPlatformFactory = factory; }
+
+CFrame::CFrame(const CRect& size, void* window, CFrameEditor* editor)
+    : CViewContainer(size, nullptr, nullptr), editor(editor), window(window), openFlag(true) {
+  parentFrame = this;
+  initFrame(window);
+}
+
+CFrame::CFrame(const CRect& size, std::unique_ptr<CFramePlatform> ownPlatform, CFrameEditor* editor)
+    : CViewContainer(size, nullptr, nullptr), editor(editor), openFlag(true) {
+  parentFrame = this;
+  platform = std::move(ownPlatform);
+  // The platform stands for the window: contexts built "on the window" draw on its surface.
+  window = platform.get();
+  this->size.moveTo(CPoint(0, 0));
+  if (platform) setDropActive(true);
+}
+
+CFrame::CFrame(const CRect& size, const char*, CFrameEditor* editor, const long)
+    : CViewContainer(size, nullptr, nullptr), editor(editor), deferredOpen(true) {
+  parentFrame = this;
+}
+
+bool CFrame::initFrame(void* hostWindow) {
+  if (!hostWindow || !gPlatformFactory) return false;
+  platform = gPlatformFactory(*this, hostWindow);
+  if (!platform) return false;
+  size.moveTo(CPoint(0, 0));
+  setDropActive(true);
+  return true;
+}
+
+CFrame::~CFrame() {
+  if (modalView) setModalView(nullptr);
+  setCursor(kArrowCursorType);
+  setDropActive(false);
+  // The frame holds no reference on its current context; it only tells it
+  // that the frame is going.
+  if (currentContext) currentContext->frameDestroyed();
+  currentContext = nullptr;
+  if (deferredOpen && openFlag) window = nullptr;
+  // Children go while the frame and its platform still exist, since their
+  // removal may reach back into the frame.
+  removeAll(true);
+  platform.reset();
+}
+
+bool CFrame::open(CPoint*) {
+  if (!deferredOpen || openFlag) return false;
+  if (window && initFrame(window)) setOpenFlag(true);
+  return getOpenFlag();
+}
+
+bool CFrame::close() {
+  if (!deferredOpen || !openFlag || !window) return false;
+  window = nullptr;
+  return true;
+}
+
+// --- Drawing -------------------------------------------------------------------------
+
+CDrawContext* CFrame::createDrawContext() {
+  if (currentContext) {
+    currentContext->remember();
+    return currentContext;
+  }
+  return new CDrawContext(this, nullptr, window);
+}
+
+void CFrame::draw(CDrawContext* context) {
+  firstDrawPending = false;
+  if (!context) context = currentContext;
+  if (context) {
+    CViewContainer::draw(context);
+    return;
+  }
+  CDrawContext* own = createDrawContext();
+  CViewContainer::draw(own);
+  own->forget();
+}
+
+void CFrame::drawRect(CDrawContext* context, const CRect& updateRect) {
+  firstDrawPending = false;
+  CDrawContext* own = nullptr;
+  if (!context) context = own = createDrawContext();
+  CRect savedClip;
+  context->getClipRect(savedClip);
+  CRect clip = updateRect;
+  context->setClipRect(clip.bound(savedClip));
+  if (updateRect.width() > 0 && updateRect.height() > 0)
+    CViewContainer::drawRect(context, updateRect);
+  context->setClipRect(savedClip);
+  if (own) own->forget();
+}
+
+void CFrame::draw(CView* view) {
+  CDrawContext* context = createDrawContext();
+  if (view && isChild(view))
+    view->draw(context);
+  else
+    draw(context);
+  context->forget();
+}
+
+void CFrame::update(CDrawContext* context) {
+  if (!openFlag || updatesDisabledFlag || !context) return;
+  if (dirty) {
+    draw(context);
+    setDirty(false);
+    return;
+  }
+  if (modalView && modalView->isDirty()) modalView->update(context);
+  CRect savedClip;
+  context->getClipRect(savedClip);
+  for (CCView* node = firstView; node; node = node->next) {
+    CRect clip;
+    node->view->getViewSize(clip);
+    context->setClipRect(clip.bound(savedClip));
+    node->view->update(context);
+  }
+  context->setClipRect(savedClip);
+}
+
+void CFrame::idle() {
+  if (!openFlag || (platform && !platform->isVisible()) || firstDrawPending || !isDirty()) return;
+  CDrawContext* context = createDrawContext();
+  update(context);
+  context->forget();
+}
+
+void CFrame::doIdleStuff() {
+  if (editor) editor->doIdleStuff();
+  if (currentContext) currentContext->synchronizeCGContext();
+}
+
+void CFrame::invalidate(const CRect& rect) {
+  for (CCView* node = firstView; node; node = node->next) {
+    CRect area = rect;
+    if (node->view->checkUpdate(area)) node->view->setDirty(true);
+  }
+}
+
+bool CFrame::updatesDisabled(bool disabled) {
+  const bool previous = updatesDisabledFlag;
+  updatesDisabledFlag = disabled;
+  return previous;
+}
+
+// --- Editor services ------------------------------------------------------------------
+
+unsigned long CFrame::getTicks() const { return editor ? editor->getTicks() : 0; }
+
+long CFrame::getKnobMode() const { return editor ? editor->getKnobMode() : 0; }
+
+void CFrame::beginEdit(long index) {
+  if (editor) editor->beginEdit(static_cast<std::int32_t>(index));
+}
+
+void CFrame::endEdit(long index) {
+  if (editor) editor->endEdit(static_cast<std::int32_t>(index));
+}
+
+// --- Geometry --------------------------------------------------------------------------
+
+bool CFrame::setPosition(long x, long y) {
+  if (!openFlag || !platform) return false;
+  return platform->moveTo(x, y);
+}
+
+bool CFrame::getPosition(long& x, long& y) const {
+  if (!openFlag || !platform) return false;
+  if (!platform->position(x, y)) return false;
+  x -= scrollOffset.h;
+  y -= scrollOffset.v;
+  return true;
+}
+
+bool CFrame::setSize(long width, long height) {
+  if (!openFlag) return false;
+  if (width == size.width() && height == size.height()) return false;
+  if (editor && editor->sizeWindow(width, height)) {
+    // The host resized its window; only our own window follows.
+    size.right = size.left + static_cast<std::int32_t>(width);
+    size.bottom = size.top + static_cast<std::int32_t>(height);
+    if (platform) platform->resize(width, height);
+    return true;
+  }
+  CRect newSize(0, 0, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
+  size = newSize;
+  if (platform) platform->resize(width, height);
+  CViewContainer::setViewSize(newSize);
+  return true;
+}
+
+void CFrame::setViewSize(CRect& rect) { setSize(rect.width(), rect.height()); }
+
+bool CFrame::getSize(CRect* rect) const {
+  if (!openFlag || !rect) return false;
+  long x = 0, y = 0;
+  if (platform && platform->position(x, y))
+    *rect = CRect(x, y, x + size.width(), y + size.height());
+  else
+    *rect = size;
+  return true;
+}
+
+bool CFrame::getSize(CRect& rect) const { return getSize(&rect); }
+
+// --- Focus, modal view, pointer ---------------------------------------------------------------
+
+bool CFrame::setModalView(CView* view) {
+  if (view && modalView) return false;
+  if (!view) {
+    if (modalView) removeView(modalView, false);
+    modalView = nullptr;
+    return true;
+  }
+  modalView = view;
+  addView(view);
+  return true;
+}
+
+void CFrame::setFocusView(CView* view) {
+  CView* old = focusView;
+  focusView = view;
+  if (view && view->wantsFocus()) view->setDirty(true);
+  if (old && old != view) {
+    old->looseFocus(nullptr);
+    if (old->wantsFocus()) old->setDirty(true);
+  }
+}
+
+void CFrame::viewWillBeRemoved(CView* view) {
+  if (focusView && (focusView == view || isInside(focusView, view))) setFocusView(nullptr);
+  if (modalView && (modalView == view || isInside(modalView, view))) modalView = nullptr;
+}
+
+bool CFrame::advanceNextFocusView(CView* oldFocus, bool reverse) {
+  if (modalView) return false;
+  if (!oldFocus) {
+    oldFocus = focusView;
+    if (!oldFocus) return CViewContainer::advanceNextFocusView(nullptr, reverse);
+  }
+  if (isChild(oldFocus)) {
+    if (CViewContainer::advanceNextFocusView(oldFocus, reverse)) return true;
+    setFocusView(nullptr);
+    return false;
+  }
+  // Nested focus: each enclosing container continues after the child it came
+  // from; the frame itself is the last of them.
+  CView* from = oldFocus;
+  for (CView* parent = oldFocus->getParentView(); parent && parent->isTypeOf("CViewContainer");
+       parent = parent->getParentView()) {
+    if (static_cast<CViewContainer*>(parent)->advanceNextFocusView(from, reverse)) return true;
+    from = parent;
+  }
+  return CViewContainer::advanceNextFocusView(oldFocus, reverse);
+}
+
+bool CFrame::getCurrentLocation(CPoint& where) {
+  if (!platform) return false;
+  const CPoint pointer = platform->pointerLocation();
+  where = CPoint(pointer.h + scrollOffset.h, pointer.v + scrollOffset.v);
+  return true;
+}
+
+CView* CFrame::getCurrentView() const {
+  if (modalView) return modalView;
+  return CViewContainer::getCurrentView();
+}
+
+void CFrame::setCursor(CCursorType type) {
+  if (platform) platform->setCursor(type);
+}
+
+bool CFrame::setDropActive(bool active) {
+  if (active != dropActive && platform) platform->setDropActive(active);
+  dropActive = active;
+  return true;
+}
+
+// --- Events ------------------------------------------------------------------------------------
+
+void CFrame::mouse(CDrawContext* context, CPoint& where, long buttons) {
+  if (!context) context = currentContext;
+  // Every click ends the keyboard focus.
+  if (focusView) setFocusView(nullptr);
+  if (buttons == -1 && context) buttons = context->getMouseButtons();
+  if (!modalView) {
+    CViewContainer::mouse(context, where, buttons);
+    return;
+  }
+  if (modalView->hitTest(where, buttons)) modalView->mouse(context, where, buttons);
+}
+
+long CFrame::onKeyDown(VstKeyCode& keyCode) {
+  if (focusView) {
+    const long result = focusView->onKeyDown(keyCode);
+    if (result != -1) return result;
+  }
+  if (modalView) {
+    const long result = modalView->onKeyDown(keyCode);
+    if (result != -1) return result;
+  }
+  if (keyCode.virt == VKEY_TAB &&
+      advanceNextFocusView(focusView, (keyCode.modifier & MODIFIER_SHIFT) != 0))
+    return 1;
+  return -1;
+}
+
+long CFrame::onKeyUp(VstKeyCode& keyCode) {
+  if (focusView) {
+    const long result = focusView->onKeyUp(keyCode);
+    if (result != -1) return result;
+  }
+  if (modalView) {
+    const long result = modalView->onKeyUp(keyCode);
+    if (result != -1) return result;
+  }
+  return -1;
+}
+
+bool CFrame::onWheel(CDrawContext* context, const CPoint& where, float distance) {
+  return onWheel(context, where, kMouseWheelVertical, distance);
+}
+
+bool CFrame::onWheel(CDrawContext* context, const CPoint& where, CMouseWheelAxis axis,
+                     float distance) {
+  CView* target = modalView ? modalView : getViewAt(where, false);
+  if (!target) return false;
+  CDrawContext* own = nullptr;
+  if (!context) context = own = createDrawContext();
+  const bool handled = target->onWheel(context, where, axis, distance);
+  if (own) own->forget();
+  return handled;
+}
+
+bool CFrame::isTypeOf(const char* name) const {
+  return (name && std::strcmp(name, "CFrame") == 0) || CViewContainer::isTypeOf(name);
+}

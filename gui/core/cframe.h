@@ -1,0 +1,110 @@
+// The root container of the editor's view tree and its only link to the
+// window system. This part is platform-free: it keeps the keyboard focus, the
+// modal view, the idle redraw, key, mouse and wheel dispatch, and reaches the
+// window through a CFramePlatform (the X11 layer, or HeadlessPlatform in tests).
+#pragma once
+
+#include <memory>
+
+#include "gui/core/cframe_editor.h"
+#include "gui/core/cframe_platform.h"
+#include "gui/core/cview_container.h"
+
+class CDrawContext;
+
+// Builds the platform side of a frame for the host window `window`; null when
+// the window cannot be used. The X11 layer installs one.
+using CFramePlatformFactory = std::unique_ptr<CFramePlatform> (*)(CFrame& frame, void* window);
+void setFramePlatformFactory(CFramePlatformFactory factory);
+
+class CFrame : public CViewContainer {
+ public:
+  // A frame shown in the host's `window`, through the installed platform factory.
+  CFrame(const CRect& size, void* window, CFrameEditor* editor);
+  // A frame shown through `platform` (a headless one in tests).
+  CFrame(const CRect& size, std::unique_ptr<CFramePlatform> platform, CFrameEditor* editor);
+  // A frame without a window; it stays closed.
+  CFrame(const CRect& size, const char* title, CFrameEditor* editor, const long style = 0);
+  ~CFrame() override;
+
+  virtual bool open(CPoint* point = nullptr);
+  virtual bool close();
+  virtual bool isOpen() const { return openFlag; }
+  // Redraws the dirty views, once the first draw has happened.
+  virtual void idle();
+  virtual void doIdleStuff();
+  virtual unsigned long getTicks() const;
+  virtual long getKnobMode() const;
+  virtual bool setPosition(long x, long y);
+  virtual bool getPosition(long& x, long& y) const;
+  virtual bool setSize(long width, long height);
+  virtual bool getSize(CRect* rect) const;
+  virtual bool getSize(CRect& rect) const;
+  // While set, the modal view is the only one that gets mouse and key events.
+  virtual bool setModalView(CView* view);
+  virtual CView* getModalView() const { return modalView; }
+  virtual void beginEdit(long index);
+  virtual void endEdit(long index);
+  // Pointer position in frame coordinates.
+  virtual bool getCurrentLocation(CPoint& where);
+  virtual void setCursor(CCursorType type);
+  virtual void setFocusView(CView* view);
+  virtual CView* getFocusView() const { return focusView; }
+  virtual bool setDropActive(bool active);
+  virtual bool isDropActive() const { return dropActive; }
+  virtual void setOpenFlag(bool flag) { openFlag = flag; }
+  virtual bool getOpenFlag() const { return openFlag; }
+  // Marks every direct child touching `rect` dirty; draws nothing.
+  virtual void invalidate(const CRect& rect);
+  virtual bool updatesDisabled() const { return updatesDisabledFlag; }
+  virtual bool updatesDisabled(bool disabled);
+  // Draws `view` alone if it is a direct child, else the whole frame.
+  virtual void draw(CView* view);
+
+  void draw(CDrawContext* context) override;
+  void drawRect(CDrawContext* context, const CRect& updateRect) override;
+  void mouse(CDrawContext* context, CPoint& where, long buttons = -1) override;
+  long onKeyDown(VstKeyCode& keyCode) override;
+  long onKeyUp(VstKeyCode& keyCode) override;
+  bool onWheel(CDrawContext* context, const CPoint& where, float distance) override;
+  bool onWheel(CDrawContext* context, const CPoint& where, CMouseWheelAxis axis,
+               float distance) override;
+  void setViewSize(CRect& rect) override;
+  CFrameEditor* getEditor() const override { return editor; }
+  bool isTypeOf(const char* name) const override;
+  void update(CDrawContext* context) override;
+  CView* getCurrentView() const override;
+  bool advanceNextFocusView(CView* oldFocus, bool reverse = false) override;
+
+  // The current draw context (remembered for the caller), or a new one on the window.
+  CDrawContext* createDrawContext();
+  CDrawContext* getCurrentContext() const { return currentContext; }
+  // Drawing contexts register themselves here while they live.
+  void setCurrentContext(CDrawContext* context) { currentContext = context; }
+  CFramePlatform* getPlatform() const { return platform.get(); }
+  void* getSystemWindow() const { return window; }
+  CPoint getScrollOffset() const { return scrollOffset; }
+  // Called by containers before `view` leaves the tree: focus and modal
+  // pointers into it are dropped.
+  void viewWillBeRemoved(CView* view);
+  // The platform delivers its first draw through draw/drawRect; until then
+  // idle draws nothing.
+  bool isFirstDrawPending() const { return firstDrawPending; }
+
+ protected:
+  bool initFrame(void* window);
+
+  CFrameEditor* editor = nullptr;
+  void* window = nullptr;
+  CView* modalView = nullptr;
+  CView* focusView = nullptr;
+  bool firstDrawPending = true;
+  bool openFlag = false;
+  bool dropActive = false;
+  bool updatesDisabledFlag = false;
+  bool keyboardFocused = false;
+  CPoint scrollOffset;
+  CDrawContext* currentContext = nullptr;
+  bool deferredOpen = false;
+  std::unique_ptr<CFramePlatform> platform;
+};

@@ -1,0 +1,22 @@
+// What the frame forwards to the editor that owns it. The GUI editor bridge
+// implements this; a frame without an editor simply answers 0 or does nothing.
+#pragma once
+
+#include <cstdint>
+
+class CFrameEditor {
+ public:
+  virtual ~CFrameEditor() = default;
+
+  // Start and end of a user gesture on the control with this tag.
+  virtual void beginEdit(std::int32_t index) = 0;
+  virtual void endEdit(std::int32_t index) = 0;
+  // Keeps the host alive while a control tracks the mouse.
+  virtual void doIdleStuff() = 0;
+  // Milliseconds of the editor's time base.
+  virtual std::uint32_t getTicks() = 0;
+  // The process-wide knob mode the host chose.
+  virtual std::int32_t getKnobMode() = 0;
+  // Asks the host to resize its window (when it can); true when it did.
+  virtual bool sizeWindow(long width, long height) = 0;
+};

@@ -1,0 +1,48 @@
+// What the frame needs from the window system. The X11 layer implements it
+// for a real window; HeadlessPlatform implements it on an image surface so
+// the view tree can run without a display. Nothing here names a window
+// system type.
+#pragma once
+
+#include <cairo.h>
+
+#include <vector>
+
+#include "gui/core/cdraw_types.h"
+#include "gui/core/cpoint.h"
+#include "gui/core/crect.h"
+
+class CFramePlatform {
+ public:
+  virtual ~CFramePlatform() = default;
+
+  // The surface idle and event drawing goes to (the window's back buffer),
+  // sized like the frame; null when there is none.
+  virtual cairo_surface_t* drawingSurface() = 0;
+  // Shows on screen what was drawn into drawingSurface() inside `areas`
+  // (frame coordinates).
+  virtual void presentDrawing(const std::vector<CRect>& areas) = 0;
+
+  // Pointer position relative to the frame's top-left corner.
+  virtual CPoint pointerLocation() = 0;
+  // Buttons and modifiers held now, as a kMouse*/kMod* word, before the
+  // control-click rule of the drawing context is applied.
+  virtual long pointerButtons() = 0;
+  // Waits up to the double-click time for the next press or drag; true when
+  // it is a press.
+  virtual bool waitDoubleClick() = 0;
+  // With the primary button down, waits for the next pointer event; true
+  // when the pointer moved before anything else happened.
+  virtual bool waitDrag() = 0;
+
+  virtual void setCursor(CCursorType type) = 0;
+  // False while the window is unmapped or iconified: idle then draws nothing.
+  virtual bool isVisible() = 0;
+  // Resizes the frame's own window; false when that is not possible.
+  virtual bool resize(long width, long height) = 0;
+  // Position of the frame's window in its parent window.
+  virtual bool position(long& x, long& y) = 0;
+  virtual bool moveTo(long x, long y) = 0;
+  // Installs or removes the drop target (XDND) on the window.
+  virtual void setDropActive(bool active) = 0;
+};

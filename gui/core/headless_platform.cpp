@@ -1,0 +1,45 @@
+#include "gui/core/headless_platform.h"
+
+namespace {
+
+cairo_surface_t* newSurface(long width, long height) {
+  return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width),
+                                    static_cast<int>(height));
+}
+
+}  // namespace
+
+HeadlessPlatform::HeadlessPlatform(long width, long height) : surface(newSurface(width, height)) {}
+
+HeadlessPlatform::~HeadlessPlatform() { cairo_surface_destroy(surface); }
+
+void HeadlessPlatform::presentDrawing(const std::vector<CRect>& areas) {
+  presented.insert(presented.end(), areas.begin(), areas.end());
+}
+
+bool HeadlessPlatform::resize(long width, long height) {
+  cairo_surface_destroy(surface);
+  surface = newSurface(width, height);
+  return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+}
+
+bool HeadlessPlatform::position(long& x, long& y) {
+  x = origin.h;
+  y = origin.v;
+  return true;
+}
+
+bool HeadlessPlatform::moveTo(long x, long y) {
+  origin = CPoint(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+  return true;
+}
+
+std::uint32_t HeadlessPlatform::pixel(int x, int y) {
+  cairo_surface_flush(surface);
+  if (x < 0 || y < 0 || x >= cairo_image_surface_get_width(surface) ||
+      y >= cairo_image_surface_get_height(surface))
+    return 0;
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  return *reinterpret_cast<const std::uint32_t*>(
+      data + y * cairo_image_surface_get_stride(surface) + x * 4);
+}

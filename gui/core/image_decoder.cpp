@@ -1,0 +1,282 @@
+#include "gui/core/image_decoder.h"
+
+#include <jpeglib.h>
+
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool sizeIsSane(long width, long height) {
+  return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
+         width * height <= kMaxImagePixels;
+}
+
+cairo_surface_t* newOpaqueSurface(long width, long height) {
+  cairo_surface_t* surface = cairo_image_surface_create(
+      CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height));
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  cairo_surface_flush(surface);
+  return surface;
+}
+
+std::uint32_t opaquePixel(std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
+  return 0xFF000000u | (red << 16) | (green << 8) | blue;
+}
+
+std::uint32_t readLe32(const unsigned char* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+std::uint16_t readLe16(const unsigned char* p) {
+  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+std::uint32_t readBe32(const unsigned char* p) {
+  return (static_cast<std::uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
+}
+
+// --- PNG -------------------------------------------------------------------
+
+struct MemoryReader {
+  const unsigned char* data;
+  std::size_t size;
+  std::size_t position;
+};
+
+cairo_status_t readFromMemory(void* closure, unsigned char* out, unsigned int length) {
+  auto* reader = static_cast<MemoryReader*>(closure);
+  if (reader->size - reader->position < length) return CAIRO_STATUS_READ_ERROR;
+  std::memcpy(out, reader->data + reader->position, length);
+  reader->position += length;
+  return CAIRO_STATUS_SUCCESS;
+}
+
+// --- BMP -------------------------------------------------------------------
+
+// Extracts a colour channel described by a bit mask, scaled to 8 bits.
+std::uint32_t channel(std::uint32_t pixel, std::uint32_t mask) {
+  if (mask == 0) return 0;
+  int shift = 0;
+  while (!((mask >> shift) & 1)) ++shift;
+  const std::uint32_t bits = mask >> shift;
+  const std::uint32_t value = (pixel & mask) >> shift;
+  return bits == 0xFF ? value : value * 255 / bits;
+}
+
+// --- JPEG ------------------------------------------------------------------
+
+struct JpegErrorManager {
+  jpeg_error_mgr base;
+  std::jmp_buf escape;
+  bool damaged;
+};
+
+void jpegFail(j_common_ptr info) {
+  std::longjmp(reinterpret_cast<JpegErrorManager*>(info->err)->escape, 1);
+}
+
+// libjpeg only warns about truncated or corrupt data and fills the rest in;
+// any warning counts as damage here. Nothing is printed.
+void jpegMessage(j_common_ptr info, int level) {
+  if (level < 0) reinterpret_cast<JpegErrorManager*>(info->err)->damaged = true;
+}
+
+}  // namespace
+
+bool readImageFile(const std::string& path, std::vector<unsigned char>& bytes) {
+  bytes.clear();
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  bool ok = std::fseek(file, 0, SEEK_END) == 0;
+  const long length = ok ? std::ftell(file) : -1;
+  ok = ok && length >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
+  if (ok) {
+    bytes.resize(static_cast<std::size_t>(length));
+    ok = length == 0 || std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  }
+  std::fclose(file);
+  if (!ok) bytes.clear();
+  return ok;
+}
+
+cairo_surface_t* decodePng(const unsigned char* data, std::size_t size) {
+  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  // Signature, then the IHDR chunk: length, type, width, height.
+  if (!data || size < 24 || std::memcmp(data, kSignature, 8) != 0 ||
+      std::memcmp(data + 12, "IHDR", 4) != 0)
+    return nullptr;
+  if (!sizeIsSane(readBe32(data + 16), readBe32(data + 20))) return nullptr;
+  MemoryReader reader{data, size, 0};
+  cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(readFromMemory, &reader);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  return surface;
+}
+
+cairo_surface_t* decodeBmp(const unsigned char* data, std::size_t size) {
+  constexpr std::size_t kFileHeaderSize = 14;
+  if (!data || size < kFileHeaderSize + 12 || data[0] != 'B' || data[1] != 'M') return nullptr;
+  const std::uint64_t pixelOffset = readLe32(data + 10);
+  const std::uint32_t headerSize = readLe32(data + kFileHeaderSize);
+  const unsigned char* header = data + kFileHeaderSize;
+  if (headerSize < 12 || kFileHeaderSize + std::uint64_t(headerSize) > size) return nullptr;
+
+  long width = 0, height = 0;
+  unsigned bitsPerPixel = 0;
+  std::uint32_t compression = 0, paletteCount = 0;
+  std::uint32_t masks[3] = {0x00FF0000, 0x0000FF00, 0x000000FF};
+  bool topDown = false;
+  std::size_t paletteEntrySize = 4;
+  std::uint64_t paletteOffset = kFileHeaderSize + headerSize;
+
+  if (headerSize == 12) {  // the old OS/2 header
+    width = readLe16(header + 4);
+    height = readLe16(header + 6);
+    bitsPerPixel = readLe16(header + 10);
+    paletteEntrySize = 3;
+  } else if (headerSize >= 40) {
+    width = static_cast<std::int32_t>(readLe32(header + 4));
+    height = static_cast<std::int32_t>(readLe32(header + 8));
+    bitsPerPixel = readLe16(header + 14);
+    compression = readLe32(header + 16);
+    paletteCount = readLe32(header + 32);
+    if (height < 0) {
+      topDown = true;
+      height = -height;
+    }
+    constexpr std::uint32_t kRgb = 0, kBitFields = 3;
+    if (compression == kBitFields) {
+      const std::uint64_t maskOffset = headerSize >= 52 ? kFileHeaderSize + 40 : paletteOffset;
+      if (maskOffset + 12 > size) return nullptr;
+      for (int i = 0; i < 3; ++i) masks[i] = readLe32(data + maskOffset + 4 * i);
+      if (headerSize == 40) paletteOffset += 12;
+      if (bitsPerPixel != 16 && bitsPerPixel != 32) return nullptr;
+    } else if (compression != kRgb) {
+      return nullptr;  // run-length and embedded formats are not supported
+    } else if (bitsPerPixel == 16) {
+      masks[0] = 0x7C00;
+      masks[1] = 0x03E0;
+      masks[2] = 0x001F;
+    }
+  } else {
+    return nullptr;
+  }
+  const bool paletted = bitsPerPixel == 1 || bitsPerPixel == 4 || bitsPerPixel == 8;
+  if (!paletted && bitsPerPixel != 16 && bitsPerPixel != 24 && bitsPerPixel != 32) return nullptr;
+  if (!sizeIsSane(width, height)) return nullptr;
+
+  std::uint32_t palette[256];
+  for (std::uint32_t& entry : palette) entry = opaquePixel(0, 0, 0);  // indexes past the palette
+  if (paletted) {
+    const std::uint32_t maxEntries = 1u << bitsPerPixel;
+    if (paletteCount == 0 || paletteCount > maxEntries) paletteCount = maxEntries;
+    if (paletteOffset + std::uint64_t(paletteCount) * paletteEntrySize > size) return nullptr;
+    for (std::uint32_t i = 0; i < paletteCount; ++i) {
+      const unsigned char* entry = data + paletteOffset + i * paletteEntrySize;
+      palette[i] = opaquePixel(entry[2], entry[1], entry[0]);
+    }
+  }
+
+  const std::uint64_t stride = (std::uint64_t(width) * bitsPerPixel + 31) / 32 * 4;
+  if (pixelOffset + stride * std::uint64_t(height) > size) return nullptr;  // truncated
+
+  cairo_surface_t* surface = newOpaqueSurface(width, height);
+  if (!surface) return nullptr;
+  unsigned char* pixels = cairo_image_surface_get_data(surface);
+  const int pitch = cairo_image_surface_get_stride(surface);
+  for (long y = 0; y < height; ++y) {
+    const unsigned char* row = data + pixelOffset + stride * (topDown ? y : height - 1 - y);
+    auto* out = reinterpret_cast<std::uint32_t*>(pixels + y * pitch);
+    for (long x = 0; x < width; ++x) {
+      switch (bitsPerPixel) {
+        case 1:
+        case 4:
+        case 8: {
+          const long bitPosition = x * bitsPerPixel;
+          const unsigned byte = row[bitPosition / 8];
+          const unsigned shift = 8 - bitsPerPixel - bitPosition % 8;
+          out[x] = palette[(byte >> shift) & ((1u << bitsPerPixel) - 1)];
+          break;
+        }
+        case 16: {
+          const std::uint32_t value = readLe16(row + 2 * x);
+          out[x] = opaquePixel(channel(value, masks[0]), channel(value, masks[1]),
+                               channel(value, masks[2]));
+          break;
+        }
+        case 24:
+          out[x] = opaquePixel(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+          break;
+        default: {
+          const std::uint32_t value = readLe32(row + 4 * x);
+          out[x] = opaquePixel(channel(value, masks[0]), channel(value, masks[1]),
+                               channel(value, masks[2]));
+          break;
+        }
+      }
+    }
+  }
+  cairo_surface_mark_dirty(surface);
+  return surface;
+}
+
+cairo_surface_t* decodeJpeg(const unsigned char* data, std::size_t size) {
+  if (!data || size < 4 || data[0] != 0xFF || data[1] != 0xD8) return nullptr;
+  jpeg_decompress_struct info;
+  JpegErrorManager errors;
+  // Touched after setjmp returns a second time, hence volatile.
+  cairo_surface_t* volatile surface = nullptr;
+  unsigned char* volatile row = nullptr;
+
+  info.err = jpeg_std_error(&errors.base);
+  errors.base.error_exit = jpegFail;
+  errors.base.emit_message = jpegMessage;
+  errors.damaged = false;
+  if (setjmp(errors.escape)) {
+    jpeg_destroy_decompress(&info);
+    std::free(row);
+    if (surface) cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+  jpeg_read_header(&info, TRUE);
+  const bool colourOk = info.jpeg_color_space == JCS_GRAYSCALE ||
+                        info.jpeg_color_space == JCS_YCbCr || info.jpeg_color_space == JCS_RGB;
+  if (!colourOk || !sizeIsSane(info.image_width, info.image_height)) {
+    jpeg_destroy_decompress(&info);
+    return nullptr;
+  }
+  info.out_color_space = JCS_RGB;
+  jpeg_start_decompress(&info);
+  surface = newOpaqueSurface(info.output_width, info.output_height);
+  row = static_cast<unsigned char*>(std::malloc(std::size_t(info.output_width) * 3));
+  if (!surface || !row || info.output_components != 3)
+    jpegFail(reinterpret_cast<j_common_ptr>(&info));
+  unsigned char* pixels = cairo_image_surface_get_data(surface);
+  const int pitch = cairo_image_surface_get_stride(surface);
+  while (info.output_scanline < info.output_height) {
+    const unsigned y = info.output_scanline;
+    JSAMPROW rows[1] = {row};
+    if (jpeg_read_scanlines(&info, rows, 1) != 1) jpegFail(reinterpret_cast<j_common_ptr>(&info));
+    auto* out = reinterpret_cast<std::uint32_t*>(pixels + y * pitch);
+    for (unsigned x = 0; x < info.output_width; ++x)
+      out[x] = opaquePixel(row[3 * x], row[3 * x + 1], row[3 * x + 2]);
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  std::free(row);
+  if (errors.damaged) {
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  cairo_surface_mark_dirty(surface);
+  return surface;
+}
