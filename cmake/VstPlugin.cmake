@@ -21,7 +21,11 @@ function(add_vst_plugin target)
     LIBRARY_OUTPUT_DIRECTORY ${bundle_dir}/Contents/x86_64-linux
     LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/vst_exports.map)
   target_link_options(${target} PRIVATE
-    -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/vst_exports.map
-    -Wl,--no-undefined)
+    -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/vst_exports.map)
+  # Clang leaves the sanitizer runtime out of shared objects (the host program
+  # brings it), so only then may the plug-in have undefined symbols.
+  if(NOT (CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND (BRASSVELOUR_SANITIZE OR BRASSVELOUR_TSAN)))
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
   set_property(TARGET ${target} PROPERTY VST_BUNDLE_DIR ${bundle_dir})
 endfunction()
