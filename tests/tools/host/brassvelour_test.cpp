@@ -1,0 +1,83 @@
+// vsthost on Brassvelour itself, once the plug-in is part of the build.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "direct_drive.h"
+#include "test_signals.h"
+#include "vsthost_runner.h"
+
+namespace {
+
+const std::string kPlugin = BRASSVELOUR_PLUGIN;
+
+class VsthostBrassvelour : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (kPlugin.empty()) GTEST_SKIP() << "the Brassvelour plug-in is not built yet";
+  }
+  ScratchFolder folder;
+};
+
+// The frame of the loudest sample of channel 0 in [fromFrame, toFrame).
+long long loudestFrame(const Audio& audio, long long fromFrame, long long toFrame) {
+  long long loudest = fromFrame;
+  for (long long i = fromFrame; i < std::min(toFrame, audio.frames()); ++i) {
+    if (std::fabs(audio.at(i, 0)) > std::fabs(audio.at(loudest, 0))) loudest = i;
+  }
+  return loudest;
+}
+
+TEST_F(VsthostBrassvelour, InfoShowsTheDelaysIdentityAndParameters) {
+  const RunResult run = runVsthost({"info", kPlugin});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  for (const char* expected :
+       {"Effect name:    Brassvelour 1.0.2\n", "Vendor:         Vorn @ Pendrawickholme\n",
+        "Product:        VORN classic effects\n", "Unique id:      Qvrl (0x5176726c)\n",
+        "Category:       Effect (1)\n", "Inputs:         2\n", "Outputs:        2\n",
+        "   0  FeedBack = ", "   1  Mix Dry/Wet = ", "  10  Mode = Linear", "   0  Brassvelour\n",
+        "   1  Brassvelour\n", "  receiveVstTimeInfo: yes\n"}) {
+    EXPECT_NE(run.out.find(expected), std::string::npos) << "missing: " << expected << run.out;
+  }
+  EXPECT_NE(run.out.find("Parameters (11):"), std::string::npos);
+}
+
+TEST_F(VsthostBrassvelour, EchoArrivesAfterTheDefaultHalfSecond) {
+  writeAudio(folder.file("in.wav"), click(2, 44100, 0.3, 0.1));
+  const RunResult run =
+      runVsthost({"render", kPlugin, folder.file("in.wav"), folder.file("out.wav"), "--tail", "1"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const Audio output = readAudio(folder.file("out.wav"));
+  // Default: Max Delay 1 s, Delay half of it.
+  EXPECT_NEAR(loudestFrame(output, 4410 + 2000, output.frames()), 4410 + 22050, 64);
+}
+
+TEST_F(VsthostBrassvelour, SyncFollowsTheTempoGiven) {
+  writeAudio(folder.file("in.wav"), click(2, 44100, 0.3, 0.1));
+  // At 150 bpm a quarter note is 0.4 s: half the 1 s maximum rounds to one quarter.
+  const RunResult run =
+      runVsthost({"render", kPlugin, folder.file("in.wav"), folder.file("out.wav"), "--tail", "1",
+                  "--tempo", "150", "--param", "Sync=1", "--param", "Resolution=0.25"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const Audio output = readAudio(folder.file("out.wav"));
+  EXPECT_NEAR(loudestFrame(output, 4410 + 2000, output.frames()), 4410 + 17640, 64);
+}
+
+TEST_F(VsthostBrassvelour, RenderMatchesDrivingThePluginDirectly) {
+  const Audio input = ramp(2, 44100, 0.5);
+  writeAudio(folder.file("in.wav"), input);
+  const RunResult run =
+      runVsthost({"render", kPlugin, folder.file("in.wav"), folder.file("out.wav"), "--tail", "0.5",
+                  "--param", "FeedBack=0.6", "--param", "Cutoff=0.7"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  DirectDriveSettings settings;
+  settings.tailFrames = 22050;
+  settings.parameters = {{0, 0.6f}, {3, 0.7f}};
+  const Audio direct = driveDirectly(kPlugin, input, settings);
+  const Audio rendered = readAudio(folder.file("out.wav"));
+  ASSERT_EQ(rendered.samples.size(), direct.samples.size());
+  EXPECT_TRUE(rendered.samples == direct.samples);
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+// The gui command under a private Xvfb server.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <regex>
+#include <thread>
+
+#include "test_signals.h"
+#include "vsthost_runner.h"
+#include "xvfb_display.h"
+
+namespace {
+
+class VsthostGui : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!xvfb.running()) GTEST_SKIP() << "Xvfb is not available";
+  }
+
+  // Waits until `path` contains `text`.
+  static bool waitForText(const std::string& path, const std::string& text, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (readTextFile(path).find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+
+  XvfbDisplay xvfb;
+  ScratchFolder folder;
+  std::string log = folder.file("calls.log");
+  std::string out = folder.file("stdout");
+  std::string err = folder.file("stderr");
+};
+
+TEST_F(VsthostGui, EditorOpensIdlesResizesReportsGesturesAndClosesWithTheWindow) {
+  const auto started = std::chrono::steady_clock::now();
+  const pid_t pid = startVsthost({"gui", PROBE_PLUGIN},
+                                 {{"DISPLAY", xvfb.name()}, {"VSTHOST_PROBE_LOG", log}}, out, err);
+  XClient x(xvfb.name());
+  const unsigned long window = x.waitForWindow("Probe - vsthost", 10.0);
+  ASSERT_NE(window, 0u) << readTextFile(err);
+  ASSERT_TRUE(waitForText(out, "end edit 0", 10.0)) << readTextFile(err);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+  int width = 0;
+  int height = 0;
+  x.windowSize(window, width, height);
+  EXPECT_EQ(width, 320);  // grown by the editor through audioMasterSizeWindow
+  EXPECT_EQ(height, 160);
+  x.screenshot(window, std::string(ARTIFACT_DIR) + "/gui-probe.png");
+
+  x.requestClose(window);
+  EXPECT_EQ(waitFor(pid, 10.0), 0) << readTextFile(err);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  EXPECT_FALSE(x.windowExists(window));
+
+  EXPECT_EQ(readTextFile(out),
+            "begin edit 0 \"Gain\"\n"
+            "automate 0 \"Gain\" 0.750000 \"1.500 x\"\n"
+            "end edit 0 \"Gain\"\n");
+  const std::string calls = readTextFile(log);
+  EXPECT_NE(calls.find("mains 1\nstartProcess\neditOpen 240x120\neditResized 320x160\n"),
+            std::string::npos)
+      << calls;
+  std::smatch idles;
+  ASSERT_TRUE(std::regex_search(calls, idles, std::regex("editClose idles=(\\d+)\n"))) << calls;
+  const double idleRateHz = std::stoi(idles[1]) / seconds;
+  EXPECT_GT(idleRateHz, 30.0);
+  EXPECT_LT(idleRateHz, 70.0);
+  EXPECT_NE(calls.find("editClose idles=" + idles[1].str() + "\nstopProcess\nmains 0\nclose\n"),
+            std::string::npos)
+      << calls;
+}
+
+TEST_F(VsthostGui, PlayRunsTheFileAtRealTimePaceInTheBackground) {
+  writeAudio(folder.file("loop.wav"), ramp(1, 48000, 0.25));
+  const RunResult run = runVsthost({"gui", PROBE_PLUGIN, "--play", folder.file("loop.wav"),
+                                    "--close-after", "1.5", "--block", "480"},
+                                   {{"DISPLAY", xvfb.name()}, {"VSTHOST_PROBE_LOG", log}});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const auto blocks = linesStartingWith(readTextFile(log), "block ");
+  // 100 blocks of 480 frames a second, looping over the quarter-second file.
+  EXPECT_GT(blocks.size(), 120u);
+  EXPECT_LT(blocks.size(), 175u);
+  ASSERT_FALSE(blocks.empty());
+  EXPECT_NE(blocks.back().find(" level 2"), std::string::npos) << "real-time process level";
+}
+
+TEST_F(VsthostGui, PluginWithoutEditorGetsAClearMessage) {
+  const RunResult run = runVsthost({"gui", PROBE_PLUGIN},
+                                   {{"DISPLAY", xvfb.name()}, {"VSTHOST_PROBE_NO_EDITOR", "1"}});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("has no editor to open"), std::string::npos) << run.err;
+}
+
+TEST_F(VsthostGui, NoDisplayIsAClearError) {
+  const RunResult run = runVsthost({"gui", PROBE_PLUGIN}, {{"DISPLAY", ":9999"}});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "vsthost: cannot open the X display (is DISPLAY set?)\n");
+}
+
+TEST_F(VsthostGui, ThirdPartyEditorOpensAndCloses) {
+  constexpr const char* kPlugin = "/usr/lib/vst/3BandEQ-vst.so";  // dpf-plugins-vst, OpenGL
+  if (VSTHOST_SANITIZED) GTEST_SKIP() << "third-party plug-ins run in the optimised build only";
+  if (!fileExists(kPlugin)) GTEST_SKIP() << kPlugin << " is not installed";
+  const pid_t pid = startVsthost({"gui", kPlugin}, {{"DISPLAY", xvfb.name()}}, out, err);
+  XClient x(xvfb.name());
+  const unsigned long window = x.waitForWindow("3 Band EQ - vsthost", 10.0);
+  ASSERT_NE(window, 0u) << readTextFile(err);
+  ASSERT_TRUE(waitForText(err, "open (", 10.0)) << readTextFile(err);
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  x.screenshot(window, std::string(ARTIFACT_DIR) + "/gui-3bandeq.png");
+  x.requestClose(window);
+  EXPECT_EQ(waitFor(pid, 10.0), 0) << readTextFile(err);
+}
+
+}  // namespace

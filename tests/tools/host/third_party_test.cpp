@@ -1,0 +1,86 @@
+// Other vendors' VST 2.4 plug-ins from Debian, run as black boxes. They are
+// not built with our sanitizers, and loading them into a sanitized vsthost
+// reports their own leaks, so these tests run in the optimised build only.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "direct_drive.h"
+#include "test_signals.h"
+#include "vsthost_runner.h"
+
+namespace {
+
+constexpr const char* kFreeverb = "/usr/lib/vst/MaFreeverb-vst.so";  // dpf-plugins-vst
+constexpr const char* kThreeBandEq = "/usr/lib/vst/3BandEQ-vst.so";  // dpf-plugins-vst
+constexpr const char* kLspDelay =
+    "/usr/lib/vst/lsp-plugins/comp-delay-stereo.so";  // lsp-plugins-vst
+
+void skipUnlessUsable(const char* plugin) {
+  if (VSTHOST_SANITIZED) GTEST_SKIP() << "third-party plug-ins run in the optimised build only";
+  if (!fileExists(plugin)) GTEST_SKIP() << plugin << " is not installed";
+}
+
+TEST(VsthostThirdParty, InfoOnDistrhoAndLspPlugins) {
+  for (const auto& [plugin, name] :
+       {std::pair{kFreeverb, "MaFreeverb"}, std::pair{kThreeBandEq, "3 Band EQ"},
+        std::pair{kLspDelay, "Delay Compensator Stereo"}}) {
+    SCOPED_TRACE(plugin);
+    skipUnlessUsable(plugin);
+    const RunResult run = runVsthost({"info", plugin});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find(std::string("Effect name:    ") + name + "\n"), std::string::npos)
+        << run.out;
+    const RunResult json = runVsthost({"info", "--json", plugin});
+    EXPECT_EQ(json.exitCode, 0);
+    EXPECT_NE(json.out.find(std::string("\"effectName\":\"") + name + "\""), std::string::npos);
+  }
+}
+
+TEST(VsthostThirdParty, RenderThroughAReverbMatchesDrivingItDirectly) {
+  skipUnlessUsable(kFreeverb);
+  ScratchFolder folder;
+  const Audio input = click(1, 44100, 0.5, 0.05);
+  writeAudio(folder.file("in.wav"), input);
+  const RunResult run = runVsthost({"render", kFreeverb, folder.file("in.wav"),
+                                    folder.file("out.wav"), "--tail", "1", "--param", "damp=0.2"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const Audio output = readAudio(folder.file("out.wav"));
+  EXPECT_EQ(output.channels, 1);
+  ASSERT_EQ(output.frames(), input.frames() + 44100);
+  // A reverb keeps sounding after the click.
+  float late = 0;
+  for (long long i = 44100 / 2; i < output.frames(); ++i)
+    late = std::max(late, std::fabs(output.at(i, 0)));
+  EXPECT_GT(late, 1e-4f);
+
+  DirectDriveSettings settings;
+  settings.tailFrames = 44100;
+  settings.parameters = {{1, 0.2f}};
+  const Audio direct = driveDirectly(kFreeverb, input, settings);
+  ASSERT_EQ(direct.samples.size(), output.samples.size());
+  for (std::size_t i = 0; i < direct.samples.size(); ++i) {
+    ASSERT_EQ(direct.samples[i], output.samples[i]) << "frame " << i;
+  }
+}
+
+TEST(VsthostThirdParty, RenderThroughAnLspDelayShiftsTheSignal) {
+  skipUnlessUsable(kLspDelay);
+  ScratchFolder folder;
+  writeAudio(folder.file("in.wav"), click(2, 48000, 0.5, 0.1));
+  // mode 0 = samples; "samp" (index 3) set to its normalised value for a delay.
+  const RunResult run =
+      runVsthost({"render", kLspDelay, folder.file("in.wav"), folder.file("out.wav"), "--tail",
+                  "0.5", "--param", "samp=0.01", "--param", "dry=0"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const Audio output = readAudio(folder.file("out.wav"));
+  ASSERT_EQ(output.channels, 2);
+  long long loudest = 0;
+  for (long long i = 0; i < output.frames(); ++i) {
+    if (std::fabs(output.at(i, 0)) > std::fabs(output.at(loudest, 0))) loudest = i;
+  }
+  EXPECT_GT(std::fabs(output.at(loudest, 0)), 0.5f);
+  EXPECT_GT(loudest, 4800) << "the click should come out later than it went in";
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+#include "xvfb_display.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+constexpr int kStartTimeoutMs = 10000;
+
+unsigned long findByName(Display* display, Window parent, const std::string& title) {
+  Window root = 0;
+  Window parentOut = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(display, parent, &root, &parentOut, &children, &count) == 0) return 0;
+  unsigned long found = 0;
+  for (unsigned int i = 0; i < count && found == 0; ++i) {
+    char* name = nullptr;
+    if (XFetchName(display, children[i], &name) != 0 && name != nullptr) {
+      if (title == name) found = children[i];
+      XFree(name);
+    }
+    if (found == 0) found = findByName(display, children[i], title);
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+}  // namespace
+
+XvfbDisplay::XvfbDisplay() {
+  int fds[2];
+  if (pipe(fds) != 0) return;
+  pid_ = fork();
+  if (pid_ == 0) {
+    close(fds[0]);
+    const std::string fd = std::to_string(fds[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+           "tcp", "-noreset", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string number;
+  pollfd pfd{fds[0], POLLIN, 0};
+  while (poll(&pfd, 1, kStartTimeoutMs) > 0) {
+    char c = 0;
+    if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+    number.push_back(c);
+  }
+  close(fds[0]);
+  if (!number.empty()) name_ = ":" + number;
+}
+
+XvfbDisplay::~XvfbDisplay() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  int status = 0;
+  waitpid(pid_, &status, 0);
+}
+
+XClient::XClient(const std::string& displayName) : displayName_(displayName) {
+  display_ = XOpenDisplay(displayName.c_str());
+}
+
+XClient::~XClient() {
+  if (display_ != nullptr) XCloseDisplay(display_);
+}
+
+unsigned long XClient::waitForWindow(const std::string& title, double timeoutSeconds) {
+  if (display_ == nullptr) return 0;
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (unsigned long window = findByName(display_, DefaultRootWindow(display_), title)) {
+      return window;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return 0;
+}
+
+bool XClient::windowExists(unsigned long window) {
+  XWindowAttributes attributes;
+  XSync(display_, False);
+  auto* previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  const bool exists = XGetWindowAttributes(display_, window, &attributes) != 0;
+  XSync(display_, False);
+  XSetErrorHandler(previous);
+  return exists;
+}
+
+void XClient::windowSize(unsigned long window, int& widthPx, int& heightPx) {
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(display_, window, &attributes);
+  widthPx = attributes.width;
+  heightPx = attributes.height;
+}
+
+void XClient::requestClose(unsigned long window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display_, window, False, NoEventMask, &event);
+  XFlush(display_);
+}
+
+bool XClient::screenshot(unsigned long window, const std::string& pngPath) {
+  if (std::system("command -v import >/dev/null 2>&1") != 0) return false;
+  std::filesystem::create_directories(std::filesystem::path(pngPath).parent_path());
+  const std::string command = "import -display " + displayName_ + " -window " +
+                              std::to_string(window) + " '" + pngPath + "' 2>/dev/null";
+  return std::system(command.c_str()) == 0;
+}

@@ -1,0 +1,109 @@
+#include "gui_command.h"
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+#include "audio_file.h"
+#include "gesture_printer.h"
+#include "gui_window.h"
+#include "host_error.h"
+#include "interrupt.h"
+#include "plugin_loader.h"
+#include "plugin_setup.h"
+#include "realtime_player.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kIdleInterval = std::chrono::microseconds(16667);  // about 60 Hz
+constexpr double kDefaultSampleRate = 44100.0;
+constexpr int kFallbackWidthPx = 400;
+constexpr int kFallbackHeightPx = 300;
+
+// The editor's size, or nothing while it does not know it yet.
+bool editorSize(const Plugin& plugin, int& widthPx, int& heightPx) {
+  ERect* rect = nullptr;
+  plugin.dispatch(effEditGetRect, 0, 0, &rect);
+  if (rect == nullptr || rect->right <= rect->left || rect->bottom <= rect->top) return false;
+  widthPx = rect->right - rect->left;
+  heightPx = rect->bottom - rect->top;
+  return true;
+}
+
+}  // namespace
+
+int runGui(const GuiOptions& options) {
+  std::unique_ptr<AudioReader> playFile;
+  if (options.playFile) playFile = std::make_unique<AudioReader>(*options.playFile);
+  const double sampleRate = playFile ? playFile->sampleRate() : kDefaultSampleRate;
+
+  HostContext host;
+  host.sendsTimeInfo = options.timeInfo;
+  host.audioProcessLevel = kVstProcessLevelRealtime;
+  TransportClock clock(sampleRate, options.transport);
+  host.clock = &clock;
+  auto plugin = Plugin::load(options.setup.plugin, host);
+  if (!plugin->hasEditor()) {
+    throw HostError(options.setup.plugin +
+                    " has no editor to open ('vsthost info' shows its "
+                    "parameters; 'vsthost render' runs it)");
+  }
+  plugin->configure(sampleRate, options.setup.blockSize);
+  applySetup(*plugin, options.setup);
+  GesturePrinter gestures(*plugin);
+  host.automation = &gestures;
+  Activation activation(*plugin);
+
+  int widthPx = kFallbackWidthPx;
+  int heightPx = kFallbackHeightPx;
+  editorSize(*plugin, widthPx, heightPx);
+  const std::string name = plugin->queryText(effGetEffectName);
+  {
+    GuiWindow window((name.empty() ? "plug-in" : name) + " - vsthost", widthPx, heightPx);
+    host.sizeWindow = [&](int w, int h) {
+      window.resize(w, h);
+      std::fprintf(stderr, "vsthost: editor resized to %dx%d\n", w, h);
+      return true;
+    };
+    RealtimePlayer player(*plugin, std::move(playFile), clock);
+    if (options.playFile) player.start();
+
+    plugin->dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(window.id()));
+    // Some editors know their size only once open.
+    if (editorSize(*plugin, widthPx, heightPx)) window.resize(widthPx, heightPx);
+    std::fprintf(stderr, "vsthost: editor of \"%s\" open (%dx%d); close the window to quit\n",
+                 name.c_str(), widthPx, heightPx);
+
+    const auto started = Clock::now();
+    auto nextIdle = started;
+    bool open = true;
+    while (open) {
+      const auto now = Clock::now();
+      const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextIdle - now);
+      open = window.handleEvents(wait.count() > 0 ? wait : std::chrono::milliseconds(0));
+      if (!open) break;
+      if (Clock::now() >= nextIdle) {
+        plugin->dispatch(effEditIdle);
+        nextIdle += kIdleInterval;
+        // After a stall, catch up from now rather than idling in a burst.
+        if (Clock::now() > nextIdle + kIdleInterval) nextIdle = Clock::now() + kIdleInterval;
+      }
+      if (interrupt::pendingSignal() != 0) break;
+      if (options.closeAfterSeconds &&
+          Clock::now() - started >= std::chrono::duration<double>(*options.closeAfterSeconds)) {
+        break;
+      }
+    }
+    plugin->dispatch(effEditClose);
+    host.sizeWindow = nullptr;
+    player.stop();
+    if (!player.failure().empty()) {
+      std::fprintf(stderr, "vsthost: playing stopped: %s\n", player.failure().c_str());
+    }
+  }
+  host.automation = nullptr;
+  activation.stop();
+  std::fprintf(stderr, "vsthost: editor closed\n");
+  return 0;
+}

@@ -1,0 +1,17 @@
+// SIGINT/SIGTERM handling: a render stops at the next block and cleans up.
+#pragma once
+
+namespace interrupt {
+
+// Installs the handlers. The first signal only raises a flag; a second one
+// removes the guarded file at once and exits.
+void install();
+
+// The signal that arrived, or 0.
+int pendingSignal();
+
+// Names the temporary file to remove if the user insists (second signal).
+void guardFile(const char* path);
+void releaseFile();
+
+}  // namespace interrupt

@@ -1,0 +1,71 @@
+// vsthost: a command-line host for VST 2.4 plug-ins (info, render, gui).
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "demo_signal.h"
+#include "gui_command.h"
+#include "host_error.h"
+#include "info_printer.h"
+#include "interrupt.h"
+#include "options.h"
+#include "plugin_info.h"
+#include "plugin_loader.h"
+#include "plugin_setup.h"
+#include "render.h"
+
+namespace {
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitSignalBase = 128;
+
+int runInfo(const InfoOptions& options) {
+  HostContext host;
+  auto plugin = Plugin::load(options.setup.plugin, host);
+  plugin->configure(options.sampleRate, options.setup.blockSize);
+  applySetup(*plugin, options.setup);
+  const PluginInfo info = inspectPlugin(*plugin);
+  if (options.json) {
+    printInfoJson(info, std::cout);
+  } else {
+    printInfoText(info, std::cout);
+  }
+  std::cout.flush();
+  return 0;
+}
+
+struct CommandRunner {
+  int operator()(const HelpRequest& help) const {
+    std::fputs(help.text.c_str(), stdout);
+    return 0;
+  }
+  int operator()(const InfoOptions& options) const { return runInfo(options); }
+  int operator()(const RenderOptions& options) const { return runRender(options); }
+  int operator()(const GuiOptions& options) const { return runGui(options); }
+  int operator()(const DemoSignalOptions& options) const {
+    writeDemoSignal(options);
+    return 0;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  interrupt::install();
+  try {
+    const Command command = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    return std::visit(CommandRunner{}, command);
+  } catch (const UsageError& error) {
+    std::fprintf(stderr, "vsthost: %s (see 'vsthost --help')\n", error.what());
+    return kExitUsage;
+  } catch (const Interrupted& error) {
+    std::fprintf(stderr, "vsthost: interrupted; no output file was written\n");
+    return kExitSignalBase + error.signalNumber();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "vsthost: %s\n", error.what());
+    return kExitFailure;
+  }
+}

@@ -1,0 +1,326 @@
+#include "options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+#include "host_error.h"
+
+namespace {
+
+constexpr int kMaxBlockSize = 65536;
+constexpr int kMidiChannels = 16;
+constexpr int kMidiDataMax = 127;
+
+const char* const kGeneralHelp =
+    "usage: vsthost COMMAND [options]\n"
+    "\n"
+    "Commands:\n"
+    "  info PLUGIN [--json] [--rate HZ]        show what a host sees of a VST 2.4 plug-in\n"
+    "  render PLUGIN IN OUT [options]          run an audio file through the plug-in offline\n"
+    "  gui PLUGIN [--play FILE]                open the plug-in's editor in a window\n"
+    "  demo-signal OUT [--rate HZ]             write a short test signal (drum hits and a chord)\n"
+    "\n"
+    "PLUGIN is a plug-in's .so file or its .vst bundle folder.\n"
+    "Run 'vsthost COMMAND --help' for the options of one command.\n";
+
+const char* const kInfoHelp =
+    "usage: vsthost info PLUGIN [--json] [--rate HZ] [--block N] [--program N]\n"
+    "                    [--param INDEX|NAME=VALUE ...]\n"
+    "Prints names, identity, flags, channels, parameters, programs and capability answers.\n";
+
+const char* const kRenderHelp =
+    "usage: vsthost render PLUGIN IN OUT [options]\n"
+    "Reads IN (any format libsndfile reads) and writes OUT (.wav, 32-bit float by default,\n"
+    "or .flac) at IN's sample rate. A mono IN feeds every plug-in input.\n"
+    "  --program N                select program N before processing\n"
+    "  --param INDEX|NAME=VALUE   set a parameter (normalised value in [0, 1]); repeatable\n"
+    "  --at SECONDS               the following --param and --cc options happen at SECONDS\n"
+    "                             (applied at the first block boundary at or after it)\n"
+    "  --cc [CHANNEL:]CC=VALUE    send a MIDI control change (channel 1-16, values 0-127)\n"
+    "  --tempo BPM                tempo reported in the time info (default 120)\n"
+    "  --time-signature N/D       time signature reported (default 4/4)\n"
+    "  --no-time-info             report no time info at all\n"
+    "  --block N                  block size in frames (default 512)\n"
+    "  --tail SECONDS             render SECONDS of silence after IN (default: until the\n"
+    "                             output has fallen silent, at most 60 s)\n"
+    "  --format f32|s16|s24       sample format of OUT (default f32 for WAV, s24 for FLAC)\n"
+    "  --no-progress              no progress bar even on a terminal\n";
+
+const char* const kGuiHelp =
+    "usage: vsthost gui PLUGIN [--play FILE] [--program N] [--param INDEX|NAME=VALUE ...]\n"
+    "                   [--tempo BPM] [--no-time-info] [--block N] [--close-after SECONDS]\n"
+    "Opens the plug-in's editor in a window and prints automation gestures as they arrive.\n"
+    "  --play FILE            loop FILE through the plug-in at real-time pace (no sound card)\n"
+    "  --close-after SECONDS  close the window by itself after SECONDS (for scripts)\n";
+
+const char* const kDemoHelp =
+    "usage: vsthost demo-signal OUT [--rate HZ]\n"
+    "Writes a mono test signal: two bars of drum-like hits at 120 bpm, then a chord.\n";
+
+// Walks the argument list; options may come before, between or after the positional arguments.
+class ArgumentCursor {
+ public:
+  ArgumentCursor(const std::vector<std::string>& args, std::size_t start)
+      : args_(args), next_(start) {}
+
+  bool done() const { return next_ >= args_.size(); }
+  const std::string& take() { return args_[next_++]; }
+
+  // The value of an option, from "--name=value" or the following argument.
+  std::string valueOf(const std::string& option, std::optional<std::string>& inlineValue) {
+    if (inlineValue) {
+      std::string value = *inlineValue;
+      inlineValue.reset();
+      return value;
+    }
+    if (done()) throw UsageError("option " + option + " needs a value");
+    return take();
+  }
+
+ private:
+  const std::vector<std::string>& args_;
+  std::size_t next_;
+};
+
+double parseNumber(const std::string& text, const std::string& what) {
+  errno = 0;
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (text.empty() || end != text.c_str() + text.size() || errno != 0 || !std::isfinite(value)) {
+    throw UsageError(what + " must be a number, not '" + text + "'");
+  }
+  return value;
+}
+
+int parseInteger(const std::string& text, const std::string& what, int low, int high) {
+  const double value = parseNumber(text, what);
+  if (value != std::floor(value) || value < low || value > high) {
+    throw UsageError(what + " must be a whole number from " + std::to_string(low) + " to " +
+                     std::to_string(high) + ", not '" + text + "'");
+  }
+  return static_cast<int>(value);
+}
+
+double parsePositive(const std::string& text, const std::string& what) {
+  const double value = parseNumber(text, what);
+  if (value <= 0) throw UsageError(what + " must be above 0, not '" + text + "'");
+  return value;
+}
+
+ParameterSetting parseParameter(const std::string& text) {
+  const auto equals = text.rfind('=');
+  if (equals == std::string::npos || equals == 0) {
+    throw UsageError("--param needs INDEX=VALUE or NAME=VALUE, not '" + text + "'");
+  }
+  ParameterSetting setting;
+  setting.key = text.substr(0, equals);
+  const double value =
+      parseNumber(text.substr(equals + 1), "the value of parameter " + setting.key);
+  if (value < 0.0 || value > 1.0) {
+    throw UsageError("the value of parameter " + setting.key +
+                     " must be in [0, 1] (normalised), not " + text.substr(equals + 1));
+  }
+  setting.value = static_cast<float>(value);
+  return setting;
+}
+
+ControlChange parseControlChange(const std::string& text) {
+  const auto equals = text.find('=');
+  if (equals == std::string::npos) {
+    throw UsageError("--cc needs [CHANNEL:]CONTROLLER=VALUE, not '" + text + "'");
+  }
+  ControlChange cc;
+  std::string controller = text.substr(0, equals);
+  const auto colon = controller.find(':');
+  if (colon != std::string::npos) {
+    cc.channel = parseInteger(controller.substr(0, colon), "the MIDI channel", 1, kMidiChannels);
+    controller = controller.substr(colon + 1);
+  }
+  cc.controller = parseInteger(controller, "the controller number", 0, kMidiDataMax);
+  cc.value = parseInteger(text.substr(equals + 1), "the controller value", 0, kMidiDataMax);
+  return cc;
+}
+
+TransportSettings parseTimeSignature(const std::string& text, TransportSettings transport) {
+  const auto slash = text.find('/');
+  if (slash == std::string::npos) throw UsageError("--time-signature needs N/D, like 3/4");
+  transport.timeSigNumerator = parseInteger(text.substr(0, slash), "the beats per bar", 1, 64);
+  transport.timeSigDenominator = parseInteger(text.substr(slash + 1), "the beat unit", 1, 64);
+  return transport;
+}
+
+// Splits "--name=value" into its two halves.
+std::string splitOption(const std::string& arg, std::optional<std::string>& inlineValue) {
+  const auto equals = arg.find('=');
+  if (arg.rfind("--", 0) != 0 || equals == std::string::npos) return arg;
+  inlineValue = arg.substr(equals + 1);
+  return arg.substr(0, equals);
+}
+
+// Handles the options every plug-in command shares; false when `option` is not one of them.
+bool parseSetupOption(const std::string& option, ArgumentCursor& cursor,
+                      std::optional<std::string>& inlineValue, PluginSetup& setup) {
+  if (option == "--program") {
+    setup.program = parseInteger(cursor.valueOf(option, inlineValue), "--program", 0, 1 << 20);
+  } else if (option == "--param") {
+    setup.parameters.push_back(parseParameter(cursor.valueOf(option, inlineValue)));
+  } else if (option == "--block") {
+    setup.blockSize =
+        parseInteger(cursor.valueOf(option, inlineValue), "--block", 1, kMaxBlockSize);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+[[noreturn]] void unknownOption(const std::string& command, const std::string& option) {
+  throw UsageError("unknown option for " + command + ": " + option);
+}
+
+void expectPositionals(const std::string& command, const std::vector<std::string>& positionals,
+                       std::size_t count, const char* names) {
+  if (positionals.size() < count) throw UsageError(command + " needs " + names);
+  if (positionals.size() > count) {
+    throw UsageError("unexpected argument for " + command + ": '" + positionals[count] + "'");
+  }
+}
+
+Command parseInfo(ArgumentCursor& cursor) {
+  InfoOptions options;
+  std::vector<std::string> positionals;
+  while (!cursor.done()) {
+    std::optional<std::string> inlineValue;
+    const std::string option = splitOption(cursor.take(), inlineValue);
+    if (option == "--help" || option == "-h") return HelpRequest{kInfoHelp};
+    if (option == "--json") {
+      options.json = true;
+    } else if (option == "--rate") {
+      options.sampleRate = parsePositive(cursor.valueOf(option, inlineValue), "--rate");
+    } else if (parseSetupOption(option, cursor, inlineValue, options.setup)) {
+    } else if (option.rfind("-", 0) == 0 && option.size() > 1) {
+      unknownOption("info", option);
+    } else {
+      positionals.push_back(option);
+    }
+  }
+  expectPositionals("info", positionals, 1, "a PLUGIN");
+  options.setup.plugin = positionals[0];
+  return options;
+}
+
+Command parseRender(ArgumentCursor& cursor) {
+  RenderOptions options;
+  std::vector<std::string> positionals;
+  std::optional<double> at;  // set by --at for the options that follow
+  while (!cursor.done()) {
+    std::optional<std::string> inlineValue;
+    const std::string option = splitOption(cursor.take(), inlineValue);
+    if (option == "--help" || option == "-h") return HelpRequest{kRenderHelp};
+    if (option == "--at") {
+      const double seconds = parseNumber(cursor.valueOf(option, inlineValue), "--at");
+      if (seconds < 0) throw UsageError("--at must not be negative");
+      at = seconds;
+    } else if (option == "--param" && at) {
+      options.changes.push_back({*at, parseParameter(cursor.valueOf(option, inlineValue))});
+    } else if (option == "--cc") {
+      options.changes.push_back(
+          {at.value_or(0.0), parseControlChange(cursor.valueOf(option, inlineValue))});
+    } else if (option == "--tempo") {
+      options.transport.tempoBpm = parsePositive(cursor.valueOf(option, inlineValue), "--tempo");
+    } else if (option == "--time-signature") {
+      options.transport =
+          parseTimeSignature(cursor.valueOf(option, inlineValue), options.transport);
+    } else if (option == "--no-time-info") {
+      options.timeInfo = false;
+    } else if (option == "--tail") {
+      const double seconds = parseNumber(cursor.valueOf(option, inlineValue), "--tail");
+      if (seconds < 0) throw UsageError("--tail must not be negative");
+      options.tailSeconds = seconds;
+    } else if (option == "--format") {
+      const std::string format = cursor.valueOf(option, inlineValue);
+      if (format == "f32") {
+        options.format = SampleFormat::Float32;
+      } else if (format == "s16") {
+        options.format = SampleFormat::Pcm16;
+      } else if (format == "s24") {
+        options.format = SampleFormat::Pcm24;
+      } else {
+        throw UsageError("--format must be f32, s16 or s24, not '" + format + "'");
+      }
+    } else if (option == "--no-progress") {
+      options.showProgress = false;
+    } else if (parseSetupOption(option, cursor, inlineValue, options.setup)) {
+    } else if (option.rfind("-", 0) == 0 && option.size() > 1) {
+      unknownOption("render", option);
+    } else {
+      positionals.push_back(option);
+    }
+  }
+  expectPositionals("render", positionals, 3, "PLUGIN IN OUT");
+  options.setup.plugin = positionals[0];
+  options.input = positionals[1];
+  options.output = positionals[2];
+  return options;
+}
+
+Command parseGui(ArgumentCursor& cursor) {
+  GuiOptions options;
+  std::vector<std::string> positionals;
+  while (!cursor.done()) {
+    std::optional<std::string> inlineValue;
+    const std::string option = splitOption(cursor.take(), inlineValue);
+    if (option == "--help" || option == "-h") return HelpRequest{kGuiHelp};
+    if (option == "--play") {
+      options.playFile = cursor.valueOf(option, inlineValue);
+    } else if (option == "--close-after") {
+      options.closeAfterSeconds = parsePositive(cursor.valueOf(option, inlineValue), option);
+    } else if (option == "--tempo") {
+      options.transport.tempoBpm = parsePositive(cursor.valueOf(option, inlineValue), "--tempo");
+    } else if (option == "--no-time-info") {
+      options.timeInfo = false;
+    } else if (parseSetupOption(option, cursor, inlineValue, options.setup)) {
+    } else if (option.rfind("-", 0) == 0 && option.size() > 1) {
+      unknownOption("gui", option);
+    } else {
+      positionals.push_back(option);
+    }
+  }
+  expectPositionals("gui", positionals, 1, "a PLUGIN");
+  options.setup.plugin = positionals[0];
+  return options;
+}
+
+Command parseDemoSignal(ArgumentCursor& cursor) {
+  DemoSignalOptions options;
+  std::vector<std::string> positionals;
+  while (!cursor.done()) {
+    std::optional<std::string> inlineValue;
+    const std::string option = splitOption(cursor.take(), inlineValue);
+    if (option == "--help" || option == "-h") return HelpRequest{kDemoHelp};
+    if (option == "--rate") {
+      options.sampleRate = parsePositive(cursor.valueOf(option, inlineValue), "--rate");
+    } else if (option.rfind("-", 0) == 0 && option.size() > 1) {
+      unknownOption("demo-signal", option);
+    } else {
+      positionals.push_back(option);
+    }
+  }
+  expectPositionals("demo-signal", positionals, 1, "an OUT file");
+  options.output = positionals[0];
+  return options;
+}
+
+}  // namespace
+
+Command parseCommandLine(const std::vector<std::string>& args) {
+  if (args.empty()) throw UsageError("no command given (info, render, gui or demo-signal)");
+  const std::string& command = args[0];
+  ArgumentCursor cursor(args, 1);
+  if (command == "--help" || command == "-h" || command == "help") return HelpRequest{kGeneralHelp};
+  if (command == "info") return parseInfo(cursor);
+  if (command == "render") return parseRender(cursor);
+  if (command == "gui") return parseGui(cursor);
+  if (command == "demo-signal") return parseDemoSignal(cursor);
+  throw UsageError("unknown command '" + command + "' (info, render, gui or demo-signal)");
+}

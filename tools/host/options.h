@@ -1,0 +1,79 @@
+// The command line of vsthost: subcommands and their options.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "time_info.h"
+
+// A parameter given by index or by name, with a normalised value in [0, 1].
+struct ParameterSetting {
+  std::string key;
+  float value = 0.0f;
+};
+
+// A MIDI control change; channel 1 to 16 as users count them.
+struct ControlChange {
+  int channel = 1;
+  int controller = 0;
+  int value = 0;
+};
+
+// A parameter or MIDI change at a given time of the render.
+struct TimedChange {
+  double seconds = 0.0;
+  std::variant<ParameterSetting, ControlChange> change;
+};
+
+// What every command that loads a plug-in accepts.
+struct PluginSetup {
+  std::string plugin;
+  std::optional<int> program;
+  std::vector<ParameterSetting> parameters;
+  int blockSize = 512;
+};
+
+enum class SampleFormat { Default, Float32, Pcm16, Pcm24 };
+
+struct InfoOptions {
+  PluginSetup setup;
+  bool json = false;
+  double sampleRate = 44100.0;
+};
+
+struct RenderOptions {
+  PluginSetup setup;
+  std::string input;
+  std::string output;
+  std::vector<TimedChange> changes;
+  TransportSettings transport;
+  bool timeInfo = true;
+  std::optional<double> tailSeconds;  // empty: until the output falls silent
+  SampleFormat format = SampleFormat::Default;
+  bool showProgress = true;
+};
+
+struct GuiOptions {
+  PluginSetup setup;
+  std::optional<std::string> playFile;
+  std::optional<double> closeAfterSeconds;
+  TransportSettings transport;
+  bool timeInfo = true;
+};
+
+struct DemoSignalOptions {
+  std::string output;
+  double sampleRate = 44100.0;
+};
+
+struct HelpRequest {
+  std::string text;
+};
+
+using Command =
+    std::variant<HelpRequest, InfoOptions, RenderOptions, GuiOptions, DemoSignalOptions>;
+
+// Parses argv (without the program name). Throws UsageError for anything malformed.
+Command parseCommandLine(const std::vector<std::string>& args);

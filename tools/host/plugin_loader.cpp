@@ -1,0 +1,136 @@
+#include "plugin_loader.h"
+
+#include <dlfcn.h>
+
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "host_error.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using EntryPoint = AEffect* (*)(audioMasterCallback);
+
+constexpr std::size_t kTextBufferBytes = 512;
+
+// A bundle folder Name.vst holds its binary at Contents/x86_64-linux/Name.so.
+std::string resolveBinary(const std::string& path) {
+  std::error_code error;
+  if (!fs::exists(path, error)) throw HostError("no such file: " + path);
+  if (fs::is_directory(path, error)) {
+    const fs::path bundle(path);
+    const fs::path binary = bundle / "Contents" / "x86_64-linux" /
+                            (fs::path(bundle).filename().replace_extension(".so"));
+    if (!fs::is_regular_file(binary, error)) {
+      throw HostError(path + " is a folder but not a plug-in bundle (no " + binary.string() + ")");
+    }
+    return binary.string();
+  }
+  return path;
+}
+
+std::string lastDlError() {
+  const char* text = dlerror();
+  return text != nullptr ? text : "unknown error";
+}
+
+}  // namespace
+
+std::unique_ptr<Plugin> Plugin::load(const std::string& path, HostContext& host) {
+  const std::string binary = resolveBinary(path);
+  // dlopen only searches the library path for names without a slash.
+  const std::string openName = binary.find('/') == std::string::npos ? "./" + binary : binary;
+  dlerror();
+  void* library = dlopen(openName.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    throw HostError(path + " is not a loadable plug-in: " + lastDlError());
+  }
+  auto entry = reinterpret_cast<EntryPoint>(dlsym(library, "VSTPluginMain"));
+  // Old Linux plug-ins export only "main".
+  if (entry == nullptr) entry = reinterpret_cast<EntryPoint>(dlsym(library, "main"));
+  if (entry == nullptr) {
+    dlclose(library);
+    throw HostError(path + " is not a VST 2.4 plug-in: it has no VSTPluginMain entry point");
+  }
+
+  host.pluginDirectory = fs::absolute(fs::path(binary)).parent_path().string();
+  AEffect* effect = nullptr;
+  {
+    LoadingHostScope scope(&host);
+    effect = entry(hostCallback);
+  }
+  if (effect == nullptr) {
+    dlclose(library);
+    throw HostError(path + ": the plug-in's entry point returned no effect");
+  }
+  if (effect->magic != kEffectMagic) {
+    dlclose(library);
+    throw HostError(path + ": the entry point returned something that is not a VST effect");
+  }
+  attachHost(effect, &host);
+  host.numInputs = effect->numInputs;
+  host.numOutputs = effect->numOutputs;
+
+  std::unique_ptr<Plugin> plugin(new Plugin(library, effect, binary, host));
+  plugin->dispatch(effOpen);
+  return plugin;
+}
+
+Plugin::~Plugin() {
+  dispatch(effClose);
+  dlclose(library_);
+}
+
+VstIntPtr Plugin::dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                           float opt) const {
+  return effect_->dispatcher(effect_, opcode, index, value, ptr, opt);
+}
+
+std::string Plugin::queryText(VstInt32 opcode, VstInt32 index) const {
+  std::vector<char> buffer(kTextBufferBytes, '\0');
+  dispatch(opcode, index, 0, buffer.data());
+  return std::string(buffer.data(), strnlen(buffer.data(), buffer.size() - 1));
+}
+
+void Plugin::setProgram(int program) const {
+  dispatch(effBeginSetProgram);
+  dispatch(effSetProgram, 0, program);
+  dispatch(effEndSetProgram);
+}
+
+void Plugin::configure(double sampleRate, int blockSize) const {
+  host_.sampleRate = sampleRate;
+  host_.blockSize = blockSize;
+  dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(sampleRate));
+  dispatch(effSetBlockSize, 0, blockSize);
+  constexpr VstIntPtr kProcessPrecision32 = 0;
+  dispatch(effSetProcessPrecision, 0, kProcessPrecision32);
+}
+
+void Plugin::process(float** inputs, float** outputs, int frames, int numOutputs) const {
+  AudioThreadScope audioThread;
+  if ((effect_->flags & effFlagsCanReplacing) != 0 && effect_->processReplacing != nullptr) {
+    effect_->processReplacing(effect_, inputs, outputs, frames);
+    return;
+  }
+  // The accumulating call adds to what the outputs hold.
+  for (int channel = 0; channel < numOutputs; ++channel) {
+    std::memset(outputs[channel], 0, sizeof(float) * static_cast<std::size_t>(frames));
+  }
+  effect_->process(effect_, inputs, outputs, frames);
+}
+
+Activation::Activation(const Plugin& plugin) : plugin_(plugin) {
+  plugin_.dispatch(effMainsChanged, 0, 1);
+  plugin_.dispatch(effStartProcess);
+}
+
+void Activation::stop() {
+  if (!running_) return;
+  running_ = false;
+  plugin_.dispatch(effStopProcess);
+  plugin_.dispatch(effMainsChanged, 0, 0);
+}

@@ -1,0 +1,194 @@
+#include "render.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "audio_buffers.h"
+#include "audio_file.h"
+#include "host_error.h"
+#include "interrupt.h"
+#include "plugin_loader.h"
+#include "plugin_setup.h"
+#include "progress_bar.h"
+#include "timeline.h"
+
+namespace {
+
+// Without --tail the render goes on after the input until the output has
+// stayed below kSilenceLevel for kSilenceSeconds (longer than the longest
+// usual delay, so a slow echo is not mistaken for the end), keeps
+// kKeptSilenceSeconds of that silence, and stops after kMaxAutoTailSeconds.
+constexpr float kSilenceLevel = 3.1623e-5f;  // -90 dBFS
+constexpr double kSilenceSeconds = 5.0;
+constexpr double kKeptSilenceSeconds = 0.5;
+constexpr double kMaxAutoTailSeconds = 60.0;
+
+std::string secondsText(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f s", seconds);
+  return text;
+}
+
+double toDecibels(float peak) { return peak > 0 ? 20.0 * std::log10(peak) : -INFINITY; }
+
+// Copies a block of the file into the plug-in's inputs: a mono file feeds
+// every input, otherwise input i takes file channel i (silence when the file
+// has fewer channels).
+void spreadInput(const std::vector<float>& interleaved, int fileChannels, std::int64_t frames,
+                 AudioBuffers& inputs, int numInputs) {
+  inputs.clear();
+  for (int input = 0; input < numInputs; ++input) {
+    const int source = fileChannels == 1 ? 0 : input;
+    if (source >= fileChannels) continue;
+    float* channel = inputs.channel(input);
+    for (std::int64_t i = 0; i < frames; ++i) {
+      channel[i] = interleaved[static_cast<std::size_t>(i * fileChannels + source)];
+    }
+  }
+}
+
+// Writes blocks, holding back trailing silence so the auto tail can trim it.
+class OutputStage {
+ public:
+  OutputStage(AudioWriter& writer, int channels) : writer_(writer), channels_(channels) {}
+
+  void write(const std::vector<float>& block, std::int64_t frames, bool holdBack) {
+    if (!holdBack) flushHeld(heldFrames());
+    if (holdBack) {
+      held_.insert(held_.end(), block.begin(),
+                   block.begin() + static_cast<std::ptrdiff_t>(frames * channels_));
+    } else {
+      writer_.write(block.data(), frames);
+    }
+  }
+  std::int64_t heldFrames() const { return static_cast<std::int64_t>(held_.size()) / channels_; }
+  void flushHeld(std::int64_t frames) {
+    writer_.write(held_.data(), std::min(frames, heldFrames()));
+    held_.clear();
+  }
+
+ private:
+  AudioWriter& writer_;
+  int channels_;
+  std::vector<float> held_;
+};
+
+}  // namespace
+
+int runRender(const RenderOptions& options) {
+  AudioReader reader(options.input);
+  const double sampleRate = reader.sampleRate();
+  const int blockSize = options.setup.blockSize;
+
+  HostContext host;
+  host.sendsTimeInfo = options.timeInfo;
+  host.audioProcessLevel = kVstProcessLevelOffline;
+  TransportClock clock(sampleRate, options.transport);
+  host.clock = &clock;
+  auto plugin = Plugin::load(options.setup.plugin, host);
+  const int numInputs = std::max(plugin->effect()->numInputs, 0);
+  const int numOutputs = plugin->effect()->numOutputs;
+  if (numOutputs < 1) throw HostError(options.setup.plugin + " has no audio outputs to render");
+
+  plugin->configure(sampleRate, blockSize);
+  applySetup(*plugin, options.setup);
+  Timeline timeline(*plugin, options.changes, sampleRate);
+
+  // The sound lasts at least to the end of the input and the last scheduled change.
+  std::int64_t soundEnd = std::max<std::int64_t>(reader.frames(), timeline.lastFrame() + 1);
+  const std::int64_t fixedTail =
+      options.tailSeconds ? std::llround(*options.tailSeconds * sampleRate) : -1;
+  const auto silenceFrames = static_cast<std::int64_t>(kSilenceSeconds * sampleRate);
+  const auto maxAutoTail = static_cast<std::int64_t>(kMaxAutoTailSeconds * sampleRate);
+
+  AudioWriter writer(options.output, numOutputs, static_cast<int>(sampleRate), options.format,
+                     soundEnd + std::max<std::int64_t>(fixedTail, 0));
+  OutputStage output(writer, numOutputs);
+  AudioBuffers inputs(numInputs, blockSize);
+  AudioBuffers outputs(numOutputs, blockSize);
+  std::vector<float> fileBlock(static_cast<std::size_t>(blockSize * reader.channels()), 0.0f);
+  std::vector<float> outBlock(static_cast<std::size_t>(blockSize * numOutputs), 0.0f);
+  ProgressBar progress(options.showProgress);
+
+  Activation activation(*plugin);
+  std::int64_t frame = 0;
+  bool inputEnded = false;
+  bool tailCut = false;
+  float peak = 0.0f;
+  std::int64_t nonFinite = 0;
+  while (true) {
+    if (int signal = interrupt::pendingSignal(); signal != 0) throw Interrupted(signal);
+
+    std::int64_t frames = blockSize;
+    if (fixedTail >= 0) frames = std::min(frames, soundEnd + fixedTail - frame);
+    if (frames <= 0) break;
+    std::int64_t got = 0;
+    if (!inputEnded) {
+      got = reader.read(fileBlock.data(), frames);
+      if (got < frames) {
+        inputEnded = true;
+        // The header's length can be wrong; what was read is what counts.
+        soundEnd = std::max(frame + got, timeline.lastFrame() + 1);
+        if (fixedTail >= 0) frames = std::min(frames, soundEnd + fixedTail - frame);
+        if (frames <= 0) break;
+      }
+    }
+    std::fill(fileBlock.begin() + got * reader.channels(), fileBlock.end(), 0.0f);
+
+    timeline.applyDue(*plugin, frame);
+    clock.moveTo(frame);
+    spreadInput(fileBlock, reader.channels(), frames, inputs, numInputs);
+    plugin->process(inputs.pointers(), outputs.pointers(), static_cast<int>(frames), numOutputs);
+
+    float blockPeak = 0.0f;
+    for (int channel = 0; channel < numOutputs; ++channel) {
+      const float* samples = outputs.channel(channel);
+      for (std::int64_t i = 0; i < frames; ++i) {
+        const float sample = samples[i];
+        if (!std::isfinite(sample)) ++nonFinite;
+        blockPeak = std::max(blockPeak, std::fabs(sample));
+        outBlock[static_cast<std::size_t>(i * numOutputs + channel)] = sample;
+      }
+    }
+    peak = std::max(peak, blockPeak);
+    const bool inTail = frame >= soundEnd;
+    output.write(outBlock, frames, fixedTail < 0 && inTail && blockPeak < kSilenceLevel);
+    frame += frames;
+
+    if (fixedTail < 0 && inputEnded && frame >= soundEnd) {
+      if (output.heldFrames() >= silenceFrames) break;
+      if (frame - soundEnd >= maxAutoTail) {
+        tailCut = output.heldFrames() == 0;
+        break;
+      }
+    }
+    if (!inputEnded && reader.frames() > 0) {
+      progress.update(
+          static_cast<double>(frame) / static_cast<double>(soundEnd),
+          secondsText(frame / sampleRate) + " of " + secondsText(soundEnd / sampleRate));
+    } else {
+      progress.update(1.0, "tail " + secondsText((frame - soundEnd) / sampleRate));
+    }
+  }
+  output.flushHeld(static_cast<std::int64_t>(kKeptSilenceSeconds * sampleRate));
+  activation.stop();
+  progress.finish();
+  writer.commit();
+
+  if (tailCut) {
+    std::fprintf(stderr,
+                 "vsthost: note: the output was still sounding after %.0f s of tail; it was cut "
+                 "there (choose a length with --tail)\n",
+                 kMaxAutoTailSeconds);
+  }
+  if (nonFinite > 0) {
+    std::fprintf(stderr, "vsthost: warning: the plug-in produced %lld non-finite samples\n",
+                 static_cast<long long>(nonFinite));
+  }
+  std::printf("wrote %s (%.2f s, %d channel%s, %d Hz, peak %.1f dBFS)\n", options.output.c_str(),
+              writer.framesWritten() / sampleRate, numOutputs, numOutputs == 1 ? "" : "s",
+              static_cast<int>(sampleRate), toDecibels(peak));
+  return 0;
+}

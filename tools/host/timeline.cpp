@@ -1,0 +1,81 @@
+#include "timeline.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "plugin_setup.h"
+
+namespace {
+
+constexpr unsigned char kControlChangeStatus = 0xB0;
+constexpr std::size_t kEventsPerList = 128;
+
+// The interface's event list with room for a fixed number of events.
+struct EventList {
+  VstInt32 numEvents;
+  VstIntPtr reserved;
+  VstEvent* events[kEventsPerList];
+};
+static_assert(offsetof(EventList, events) == offsetof(VstEvents, events));
+
+VstMidiEvent controlChangeEvent(const ControlChange& cc) {
+  VstMidiEvent event{};
+  event.type = kVstMidiType;
+  event.byteSize = sizeof(VstMidiEvent);
+  event.deltaFrames = 0;
+  event.midiData[0] = static_cast<char>(kControlChangeStatus | (cc.channel - 1));
+  event.midiData[1] = static_cast<char>(cc.controller);
+  event.midiData[2] = static_cast<char>(cc.value);
+  return event;
+}
+
+}  // namespace
+
+Timeline::Timeline(const Plugin& plugin, const std::vector<TimedChange>& changes,
+                   double sampleRate) {
+  for (const TimedChange& timed : changes) {
+    Event event{};
+    event.frame = std::llround(timed.seconds * sampleRate);
+    if (const auto* parameter = std::get_if<ParameterSetting>(&timed.change)) {
+      event.isParameter = true;
+      event.parameterIndex = resolveParameter(plugin, parameter->key);
+      event.parameterValue = parameter->value;
+    } else {
+      event.midi = controlChangeEvent(std::get<ControlChange>(timed.change));
+    }
+    events_.push_back(event);
+  }
+  std::stable_sort(events_.begin(), events_.end(),
+                   [](const Event& a, const Event& b) { return a.frame < b.frame; });
+  pendingMidi_.reserve(events_.size());
+}
+
+void Timeline::applyDue(const Plugin& plugin, std::int64_t blockStartFrame) {
+  while (next_ < events_.size() && events_[next_].frame <= blockStartFrame) {
+    const Event& event = events_[next_++];
+    if (event.isParameter) {
+      // MIDI due earlier goes out first so the plug-in sees the changes in order.
+      sendMidi(plugin);
+      plugin.setParameter(event.parameterIndex, event.parameterValue);
+    } else {
+      pendingMidi_.push_back(event.midi);
+    }
+  }
+  sendMidi(plugin);
+}
+
+void Timeline::sendMidi(const Plugin& plugin) {
+  std::size_t sent = 0;
+  while (sent < pendingMidi_.size()) {
+    EventList list{};
+    const std::size_t count = std::min(kEventsPerList, pendingMidi_.size() - sent);
+    list.numEvents = static_cast<VstInt32>(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      list.events[i] = reinterpret_cast<VstEvent*>(&pendingMidi_[sent + i]);
+    }
+    AudioThreadScope audioThread;
+    plugin.dispatch(effProcessEvents, 0, 0, &list);
+    sent += count;
+  }
+  pendingMidi_.clear();
+}
