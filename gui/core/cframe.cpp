@@ -164,6 +164,36 @@ bool CFrame::updatesDisabled(bool disabled) {
   return previous;
 }
 
+void CFrame::platformDraw(cairo_surface_t* surface, const CRect* updateArea) {
+  CDrawContext* context = nullptr;
+  if (currentContext) {
+    context = currentContext;
+    context->remember();
+  } else {
+    context = new CDrawContext(this, surface, window);
+  }
+  if (updateArea) {
+    const bool wasDirty = dirty;
+    drawRect(context, *updateArea);
+    if (wasDirty && !(*updateArea == size)) setDirty(true);
+  } else {
+    draw(context);
+  }
+  context->forget();
+}
+
+void CFrame::platformMouse(CPoint where, long buttons) {
+  CDrawContext* context = createDrawContext();
+  mouse(context, where, buttons);
+  context->forget();
+}
+
+void CFrame::platformWheel(const CPoint& where, CMouseWheelAxis axis, float distance) {
+  CDrawContext* context = createDrawContext();
+  onWheel(context, where, axis, distance);
+  context->forget();
+}
+
 // --- Editor services ------------------------------------------------------------------
 
 unsigned long CFrame::getTicks() const { return editor ? editor->getTicks() : 0; }

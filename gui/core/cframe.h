@@ -76,6 +76,14 @@ class CFrame : public CViewContainer {
   CView* getCurrentView() const override;
   bool advanceNextFocusView(CView* oldFocus, bool reverse = false) override;
 
+  // Entry points for the platform layer, which has turned a window-system
+  // event into frame coordinates. A draw request with an update area (null:
+  // the whole frame) draws on `surface` (null: the platform's drawing surface)
+  // and keeps a dirty frame dirty when only part of it was drawn.
+  void platformDraw(cairo_surface_t* surface, const CRect* updateArea);
+  void platformMouse(CPoint where, long buttons);
+  void platformWheel(const CPoint& where, CMouseWheelAxis axis, float distance);
+
   // The current draw context (remembered for the caller), or a new one on the window.
   CDrawContext* createDrawContext();
   CDrawContext* getCurrentContext() const { return currentContext; }

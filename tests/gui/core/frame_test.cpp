@@ -194,3 +194,26 @@ TEST(FrameWindow, BuiltThroughThePlatformFactoryOrLeftClosed) {
   closed->idle();  // does nothing
   closed->forget();
 }
+
+TEST_F(FrameTest, PlatformDrawOfPartOfADirtyFrameKeepsItDirty) {
+  auto* view = new ViewProbe(CRect(0, 0, 200, 150));
+  frame->addView(view);
+  frame->setDirty(true);
+  const CRect part(0, 0, 50, 50);
+  frame->platformDraw(nullptr, &part);
+  EXPECT_FALSE(frame->isFirstDrawPending());
+  EXPECT_TRUE(frame->isDirty());
+  EXPECT_EQ(pixelAt(platform->drawingSurface(), 10, 10), argb(kRedCColor));
+  EXPECT_EQ(pixelAt(platform->drawingSurface(), 60, 60), 0u);
+
+  frame->platformDraw(nullptr, nullptr);
+  EXPECT_FALSE(frame->isDirty());
+  EXPECT_EQ(pixelAt(platform->drawingSurface(), 60, 60), argb(kRedCColor));
+
+  frame->platformMouse(CPoint(20, 30), kMouseLeft | kModShift);
+  EXPECT_EQ(view->lastPoint, CPoint(20, 30));
+  EXPECT_EQ(view->lastButtons, kMouseLeft | kModShift);
+  frame->platformWheel(CPoint(40, 50), kMouseWheelVertical, 3.0f);
+  EXPECT_EQ(view->lastEvent(), "wheel");
+  view->forget();
+}
