@@ -1,17 +1,37 @@
 #!/usr/bin/env bash
-# The main job: install what is missing, build the plug-in, and show what a
-# host sees of it.
+# The main job: install what is missing, build, install the plug-in into
+# ~/.vst, show what a host sees of it, and render a demo through it.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
 dir="$top/build/release"
 "$top/scripts/build.sh" "$dir" -DCMAKE_BUILD_TYPE=Release
-plugin="$dir/Brassvelour.vst/Contents/x86_64-linux/Brassvelour.so"
-if [ -x "$dir/tools/host/vsthost" ] && [ -f "$plugin" ]; then
-  "$dir/tools/host/vsthost" info "$plugin"
-elif [ -f "$plugin" ]; then
-  echo "Built $plugin"
-  nm -D --defined-only "$plugin"
-else
-  echo "The plug-in is not built yet."
+vsthost="$dir/tools/host/vsthost"
+if [ ! -f "$dir/Brassvelour.vst/Contents/x86_64-linux/Brassvelour.so" ]; then
+  echo "main: the Brassvelour plug-in is not built yet (no effect sources in this checkout)." >&2
+  echo "main: vsthost is ready at $vsthost; try: $vsthost info /usr/lib/vst/MaFreeverb-vst.so" >&2
+  exit 1
 fi
+
+echo "== Installing the plug-in =="
+plugin=$("$top/scripts/install-plugin.sh" "$dir")
+echo "$plugin"
+
+echo
+echo "== What a host sees =="
+"$vsthost" info "$plugin"
+
+echo
+echo "== Demo render =="
+demo="$top/build/demo"
+mkdir -p "$demo"
+"$vsthost" demo-signal "$demo/demo-input.wav"
+# Dotted-eighth echoes at 120 bpm (Sync on, Resolution "1/8 P"), 60 % feedback,
+# a resonant low-pass darkening each repeat.
+"$vsthost" render "$plugin" "$demo/demo-input.wav" "$demo/brassvelour-demo.wav" \
+  --tempo 120 \
+  --param FeedBack=0.6 --param "Mix Dry/Wet=0.45" \
+  --param Cutoff=0.75 --param Resonance=0.3 \
+  --param Sync=1 --param Resolution=0.92
+echo
+echo "Demo written to: $demo/brassvelour-demo.wav"

@@ -130,7 +130,8 @@ AudioWriter::AudioWriter(const std::string& path, int channels, int sampleRate, 
   }
   // Integer formats clip at full scale instead of wrapping; float keeps every value.
   const bool isFloat = (sfFormat & SF_FORMAT_SUBMASK) == SF_FORMAT_FLOAT;
-  sf_command(file_, SFC_SET_CLIPPING, nullptr, isFloat ? SF_FALSE : SF_TRUE);
+  clips_ = !isFloat;
+  sf_command(file_, SFC_SET_CLIPPING, nullptr, clips_ ? SF_TRUE : SF_FALSE);
 }
 
 AudioWriter::~AudioWriter() { discard(); }

@@ -45,6 +45,8 @@ class AudioWriter {
   void write(const float* interleaved, std::int64_t frames);
   void commit();
   std::int64_t framesWritten() const { return framesWritten_; }
+  // Integer formats clip what lies beyond full scale; float keeps it.
+  bool clipsAtFullScale() const { return clips_; }
 
  private:
   void discard();
@@ -53,5 +55,6 @@ class AudioWriter {
   std::string tempPath_;
   sf_private_tag* file_ = nullptr;
   int channels_;
+  bool clips_ = false;
   std::int64_t framesWritten_ = 0;
 };

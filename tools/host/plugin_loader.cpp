@@ -21,9 +21,10 @@ std::string resolveBinary(const std::string& path) {
   std::error_code error;
   if (!fs::exists(path, error)) throw HostError("no such file: " + path);
   if (fs::is_directory(path, error)) {
-    const fs::path bundle(path);
+    fs::path bundle = fs::path(path).lexically_normal();
+    if (bundle.filename().empty()) bundle = bundle.parent_path();  // "Name.vst/"
     const fs::path binary = bundle / "Contents" / "x86_64-linux" /
-                            (fs::path(bundle).filename().replace_extension(".so"));
+                            fs::path(bundle.filename()).replace_extension(".so");
     if (!fs::is_regular_file(binary, error)) {
       throw HostError(path + " is a folder but not a plug-in bundle (no " + binary.string() + ")");
     }

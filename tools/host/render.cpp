@@ -183,6 +183,12 @@ int runRender(const RenderOptions& options) {
                  "there (choose a length with --tail)\n",
                  kMaxAutoTailSeconds);
   }
+  if (peak > 1.0f && writer.clipsAtFullScale()) {
+    std::fprintf(stderr,
+                 "vsthost: warning: the output peaked at %.1f dBFS and was clipped (the "
+                 "default 32-bit float WAV keeps such peaks)\n",
+                 toDecibels(peak));
+  }
   if (nonFinite > 0) {
     std::fprintf(stderr, "vsthost: warning: the plug-in produced %lld non-finite samples\n",
                  static_cast<long long>(nonFinite));

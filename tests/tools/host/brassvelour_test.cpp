@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "direct_drive.h"
@@ -10,7 +11,10 @@
 
 namespace {
 
-const std::string kPlugin = BRASSVELOUR_PLUGIN;
+// The plug-in of this build; VSTHOST_TEST_BRASSVELOUR may name another build's.
+const std::string kPlugin = std::getenv("VSTHOST_TEST_BRASSVELOUR") != nullptr
+                                ? std::getenv("VSTHOST_TEST_BRASSVELOUR")
+                                : BRASSVELOUR_PLUGIN;
 
 class VsthostBrassvelour : public ::testing::Test {
  protected:

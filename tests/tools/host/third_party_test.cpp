@@ -16,9 +16,11 @@ constexpr const char* kThreeBandEq = "/usr/lib/vst/3BandEQ-vst.so";  // dpf-plug
 constexpr const char* kLspDelay =
     "/usr/lib/vst/lsp-plugins/comp-delay-stereo.so";  // lsp-plugins-vst
 
-void skipUnlessUsable(const char* plugin) {
-  if (VSTHOST_SANITIZED) GTEST_SKIP() << "third-party plug-ins run in the optimised build only";
-  if (!fileExists(plugin)) GTEST_SKIP() << plugin << " is not installed";
+// Why a third-party plug-in cannot be tried here, or nothing.
+std::string unusable(const char* plugin) {
+  if (VSTHOST_SANITIZED) return "third-party plug-ins run in the optimised build only";
+  if (!fileExists(plugin)) return std::string(plugin) + " is not installed";
+  return "";
 }
 
 TEST(VsthostThirdParty, InfoOnDistrhoAndLspPlugins) {
@@ -26,7 +28,7 @@ TEST(VsthostThirdParty, InfoOnDistrhoAndLspPlugins) {
        {std::pair{kFreeverb, "MaFreeverb"}, std::pair{kThreeBandEq, "3 Band EQ"},
         std::pair{kLspDelay, "Delay Compensator Stereo"}}) {
     SCOPED_TRACE(plugin);
-    skipUnlessUsable(plugin);
+    if (const std::string why = unusable(plugin); !why.empty()) GTEST_SKIP() << why;
     const RunResult run = runVsthost({"info", plugin});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find(std::string("Effect name:    ") + name + "\n"), std::string::npos)
@@ -38,7 +40,7 @@ TEST(VsthostThirdParty, InfoOnDistrhoAndLspPlugins) {
 }
 
 TEST(VsthostThirdParty, RenderThroughAReverbMatchesDrivingItDirectly) {
-  skipUnlessUsable(kFreeverb);
+  if (const std::string why = unusable(kFreeverb); !why.empty()) GTEST_SKIP() << why;
   ScratchFolder folder;
   const Audio input = click(1, 44100, 0.5, 0.05);
   writeAudio(folder.file("in.wav"), input);
@@ -65,7 +67,7 @@ TEST(VsthostThirdParty, RenderThroughAReverbMatchesDrivingItDirectly) {
 }
 
 TEST(VsthostThirdParty, RenderThroughAnLspDelayShiftsTheSignal) {
-  skipUnlessUsable(kLspDelay);
+  if (const std::string why = unusable(kLspDelay); !why.empty()) GTEST_SKIP() << why;
   ScratchFolder folder;
   writeAudio(folder.file("in.wav"), click(2, 48000, 0.5, 0.1));
   // mode 0 = samples; "samp" (index 3) set to its normalised value for a delay.
