@@ -96,8 +96,8 @@ int runGui(const GuiOptions& options) {
       }
     }
     plugin->dispatch(effEditClose);
-    host.sizeWindow = nullptr;
     player.stop();
+    host.sizeWindow = nullptr;
     if (!player.failure().empty()) {
       std::fprintf(stderr, "vsthost: playing stopped: %s\n", player.failure().c_str());
     }

@@ -25,6 +25,17 @@ void onSignal(int signalNumber) {
   gSignal = signalNumber;
 }
 
+// A plug-in that crashes takes the process with it; the temporary output
+// goes first, then the signal does what it would have done.
+void onCrash(int signalNumber) {
+  if (gHasGuardedPath.load()) unlink(gGuardedPath);
+  static const char kMessage[] = "vsthost: the plug-in crashed; no output file was written\n";
+  const ssize_t ignored = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+  (void)ignored;
+  signal(signalNumber, SIG_DFL);
+  raise(signalNumber);
+}
+
 }  // namespace
 
 void install() {
@@ -34,6 +45,16 @@ void install() {
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGHUP, &action, nullptr);
+#ifndef __SANITIZE_ADDRESS__
+  // (AddressSanitizer reports crashes itself and must keep its own handlers.)
+  struct sigaction crash {};
+  crash.sa_handler = onCrash;
+  sigemptyset(&crash.sa_mask);
+  crash.sa_flags = SA_RESETHAND;
+  for (int crashSignal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+    sigaction(crashSignal, &crash, nullptr);
+  }
+#endif
 }
 
 int pendingSignal() { return gSignal; }

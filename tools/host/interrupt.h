@@ -3,8 +3,9 @@
 
 namespace interrupt {
 
-// Installs the handlers. The first signal only raises a flag; a second one
-// removes the guarded file at once and exits.
+// Installs the handlers. The first SIGINT/SIGTERM only raises a flag; a
+// second one removes the guarded file at once and exits. A crash removes the
+// guarded file before the process dies.
 void install();
 
 // The signal that arrived, or 0.

@@ -23,8 +23,8 @@ std::string resolveBinary(const std::string& path) {
   if (fs::is_directory(path, error)) {
     fs::path bundle = fs::path(path).lexically_normal();
     if (bundle.filename().empty()) bundle = bundle.parent_path();  // "Name.vst/"
-    const fs::path binary = bundle / "Contents" / "x86_64-linux" /
-                            fs::path(bundle.filename()).replace_extension(".so");
+    const fs::path binary =
+        bundle / "Contents" / "x86_64-linux" / fs::path(bundle.filename()).replace_extension(".so");
     if (!fs::is_regular_file(binary, error)) {
       throw HostError(path + " is a folder but not a plug-in bundle (no " + binary.string() + ")");
     }

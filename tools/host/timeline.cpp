@@ -8,15 +8,6 @@
 namespace {
 
 constexpr unsigned char kControlChangeStatus = 0xB0;
-constexpr std::size_t kEventsPerList = 128;
-
-// The interface's event list with room for a fixed number of events.
-struct EventList {
-  VstInt32 numEvents;
-  VstIntPtr reserved;
-  VstEvent* events[kEventsPerList];
-};
-static_assert(offsetof(EventList, events) == offsetof(VstEvents, events));
 
 VstMidiEvent controlChangeEvent(const ControlChange& cc) {
   VstMidiEvent event{};
@@ -47,10 +38,13 @@ Timeline::Timeline(const Plugin& plugin, const std::vector<TimedChange>& changes
   }
   std::stable_sort(events_.begin(), events_.end(),
                    [](const Event& a, const Event& b) { return a.frame < b.frame; });
-  pendingMidi_.reserve(events_.size());
+  blockMidi_.reserve(events_.size());
 }
 
 void Timeline::applyDue(const Plugin& plugin, std::int64_t blockStartFrame) {
+  blockMidi_.clear();
+  lists_.clear();
+  firstUnsent_ = 0;
   while (next_ < events_.size() && events_[next_].frame <= blockStartFrame) {
     const Event& event = events_[next_++];
     if (event.isParameter) {
@@ -58,24 +52,23 @@ void Timeline::applyDue(const Plugin& plugin, std::int64_t blockStartFrame) {
       sendMidi(plugin);
       plugin.setParameter(event.parameterIndex, event.parameterValue);
     } else {
-      pendingMidi_.push_back(event.midi);
+      blockMidi_.push_back(event.midi);
     }
   }
   sendMidi(plugin);
 }
 
 void Timeline::sendMidi(const Plugin& plugin) {
-  std::size_t sent = 0;
-  while (sent < pendingMidi_.size()) {
-    EventList list{};
-    const std::size_t count = std::min(kEventsPerList, pendingMidi_.size() - sent);
+  while (firstUnsent_ < blockMidi_.size()) {
+    EventList& list = lists_.emplace_back();
+    const std::size_t count = std::min(kEventsPerList, blockMidi_.size() - firstUnsent_);
     list.numEvents = static_cast<VstInt32>(count);
+    list.reserved = 0;
     for (std::size_t i = 0; i < count; ++i) {
-      list.events[i] = reinterpret_cast<VstEvent*>(&pendingMidi_[sent + i]);
+      list.events[i] = reinterpret_cast<VstEvent*>(&blockMidi_[firstUnsent_ + i]);
     }
+    firstUnsent_ += count;
     AudioThreadScope audioThread;
     plugin.dispatch(effProcessEvents, 0, 0, &list);
-    sent += count;
   }
-  pendingMidi_.clear();
 }

@@ -2,11 +2,22 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "host/vst_abi.h"
 #include "options.h"
 #include "plugin_loader.h"
+
+constexpr std::size_t kEventsPerList = 128;
+
+// The interface's event list with room for a fixed number of events.
+struct EventList {
+  VstInt32 numEvents;
+  VstIntPtr reserved;
+  VstEvent* events[kEventsPerList];
+};
+static_assert(offsetof(EventList, events) == offsetof(VstEvents, events));
 
 class Timeline {
  public:
@@ -33,5 +44,9 @@ class Timeline {
 
   std::vector<Event> events_;
   std::size_t next_ = 0;
-  std::vector<VstMidiEvent> pendingMidi_;
+  // A plug-in may keep the event pointers until the block after them has
+  // been processed, so the block's events stay put until the next call.
+  std::vector<VstMidiEvent> blockMidi_;  // reserved up front: never reallocates
+  std::size_t firstUnsent_ = 0;
+  std::deque<EventList> lists_;
 };

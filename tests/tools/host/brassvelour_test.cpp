@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "direct_drive.h"
@@ -45,6 +46,13 @@ TEST_F(VsthostBrassvelour, InfoShowsTheDelaysIdentityAndParameters) {
     EXPECT_NE(run.out.find(expected), std::string::npos) << "missing: " << expected << run.out;
   }
   EXPECT_NE(run.out.find("Parameters (11):"), std::string::npos);
+
+  // The bundle folder names the same plug-in.
+  const std::string bundle =
+      std::filesystem::path(kPlugin).parent_path().parent_path().parent_path().string() + "/";
+  const RunResult viaBundle = runVsthost({"info", bundle});
+  ASSERT_EQ(viaBundle.exitCode, 0) << viaBundle.err;
+  EXPECT_NE(viaBundle.out.find("Effect name:    Brassvelour 1.0.2\n"), std::string::npos);
 }
 
 TEST_F(VsthostBrassvelour, EchoArrivesAfterTheDefaultHalfSecond) {

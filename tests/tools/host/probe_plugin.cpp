@@ -6,13 +6,15 @@
 // With VSTHOST_PROBE_LOG naming a file, every call from the host is logged
 // there, one line each, with the frame position at which it arrived.
 // VSTHOST_PROBE_FAIL=null makes the entry point return no effect,
-// VSTHOST_PROBE_SLOW_MS=N makes each block take N ms longer, and
+// VSTHOST_PROBE_SLOW_MS=N makes each block take N ms longer,
+// VSTHOST_PROBE_CRASH_AT=N crashes in the block that starts at frame N, and
 // VSTHOST_PROBE_NO_EDITOR=1 leaves the editor out.
 // The editor is a coloured X11 child window that asks the host to grow it on
 // its first idle and performs one automation gesture on its tenth.
 #include <X11/Xlib.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -49,6 +51,7 @@ struct Probe {
   ERect rect{0, 0, kEditorHeight, kEditorWidth};
   int idles = 0;
   int slowMs = 0;
+  long long crashAtFrame = -1;
 };
 
 Probe* probeOf(AEffect* effect) { return static_cast<Probe*>(effect->object); }
@@ -250,6 +253,7 @@ void processReplacing(AEffect* effect, float** inputs, float** outputs, VstInt32
     logLine(p, "block %lld %d notime level %ld", static_cast<long long>(p->framesDone), frames,
             static_cast<long>(level));
   }
+  if (p->framesDone == p->crashAtFrame) raise(SIGSEGV);
   const float gain = 2.0f * p->params[kGain];
   for (int channel = 0; channel < 2; ++channel) {
     for (VstInt32 i = 0; i < frames; ++i) {
@@ -283,6 +287,8 @@ extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMa
   e.flags = effFlagsCanReplacing | effFlagsHasEditor;
   if (std::getenv("VSTHOST_PROBE_NO_EDITOR") != nullptr) e.flags &= ~effFlagsHasEditor;
   if (const char* slow = std::getenv("VSTHOST_PROBE_SLOW_MS")) p->slowMs = std::atoi(slow);
+  if (const char* crash = std::getenv("VSTHOST_PROBE_CRASH_AT"))
+    p->crashAtFrame = std::atoll(crash);
   e.ioRatio = 1.0f;
   e.object = p;
   e.uniqueID = fourCharCode('P', 'r', 'b', 'e');

@@ -188,6 +188,16 @@ TEST_F(VsthostRender, InterruptedRenderLeavesNoFileAndKeepsAnOldOne) {
   }
 }
 
+TEST_F(VsthostRender, CrashingPluginLeavesNoFile) {
+  if (VSTHOST_SANITIZED) GTEST_SKIP() << "AddressSanitizer handles crashes itself";
+  writeAudio(in, silence(2, kRate, 1.0));
+  const RunResult run = render({"--block", "512"}, {{"VSTHOST_PROBE_CRASH_AT", "10240"}});
+  EXPECT_EQ(run.termSignal, SIGSEGV);
+  EXPECT_EQ(run.err, "vsthost: the plug-in crashed; no output file was written\n");
+  EXPECT_FALSE(fileExists(out));
+  EXPECT_EQ(folder.entries().size(), 2u);  // in, calls.log
+}
+
 TEST_F(VsthostRender, OutputMatchesDrivingThePluginDirectly) {
   const Audio input = ramp(2, kRate, 0.3);
   writeAudio(in, input);
