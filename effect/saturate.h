@@ -4,20 +4,32 @@
 
 #include <cmath>
 
-// Returns x unchanged while |x| < threshold, else the knee value, never beyond
-// 1 in magnitude. `threshold` is 1 - Saturation, so it lies in [0, 1].
-inline float saturate(float x, float threshold) {
-  if (threshold > std::fabs(x)) return x;
-  const float range = 1.0f - threshold;
-  const float kneeWidth = (range + 0.0001f) * 1.5f;
-  const float over = (x > 0.0f) ? (x - threshold) : (-x - threshold);
-  const float y = over / kneeWidth;
-  float shaped;
-  if (std::fabs(y) < 1.0f) {
-    shaped = ((-0.5f * y) * y + 1.5f) * y;
-  } else {
-    shaped = (y > 0.0f) ? 1.0f : -1.0f;
+// The clipper for one threshold, with the values that depend only on the
+// threshold worked out once (a processing block reuses them per sample).
+struct Saturator {
+  explicit Saturator(float threshold)
+      : threshold(threshold), range(1.0f - threshold), kneeWidth((range + 0.0001f) * 1.5f) {}
+
+  // Returns x unchanged while |x| < threshold, else the knee value, never
+  // beyond 1 in magnitude.
+  float operator()(float x) const {
+    if (threshold > std::fabs(x)) return x;
+    const float over = (x > 0.0f) ? (x - threshold) : (-x - threshold);
+    const float y = over / kneeWidth;
+    float shaped;
+    if (std::fabs(y) < 1.0f) {
+      shaped = ((-0.5f * y) * y + 1.5f) * y;
+    } else {
+      shaped = (y > 0.0f) ? 1.0f : -1.0f;
+    }
+    const float magnitude = shaped * range + threshold;
+    return (x > 0.0f) ? magnitude : -magnitude;
   }
-  const float magnitude = shaped * range + threshold;
-  return (x > 0.0f) ? magnitude : -magnitude;
-}
+
+  float threshold;  // 1 - Saturation, in [0, 1]
+  float range;      // 1 - threshold
+  float kneeWidth;  // input span of the knee
+};
+
+// Soft-clips x at `threshold` (the effect passes 1 - Saturation).
+inline float saturate(float x, float threshold) { return Saturator(threshold)(x); }

@@ -7,64 +7,8 @@
 #include "parameter_mapping.h"
 #include "resolutions.h"
 #include "saturate.h"
+#include "stereo_kernel.h"
 #include "vorn_brassvelour.h"
-
-namespace {
-
-// One channel's signal path, held in locals for the length of a block.
-struct ChannelPath {
-  float* ring;
-  int writeIndex;
-  float lineOutput;  // the delay line's last output
-  CFxRbjFilter filter;
-};
-
-// Everything one block's frames need, loaded once so the loop reads no shared
-// state and no field that a store to an audio buffer could alias.
-struct StereoBlock {
-  const float* inLeft;
-  const float* inRight;
-  float* outLeft;
-  float* outRight;
-  int ringSize;
-  float feedback;
-  float threshold;
-  float dryGain;   // 1 - mix
-  double wetGain;  // mix
-  std::uint32_t noiseState;
-  ChannelPath left;
-  ChannelPath right;
-  float inputPeak = 0.0f;
-  float outputPeak = 0.0f;
-
-  // input (noised) - feedback, clip, delay line, filter, clip, dry/wet mix.
-  float process(ChannelPath& path, float input, float delaySamples) {
-    const float x = input - feedback * path.filter.lastOutput;
-    const float clipped = saturate(x, threshold);
-    path.lineOutput =
-        DelayLine::tick_ring(path.ring, path.writeIndex, ringSize, clipped, delaySamples);
-    const float wet = saturate(path.filter.process(path.lineOutput), threshold);
-    return static_cast<float>(static_cast<double>(wet) * wetGain +
-                              static_cast<double>(dryGain * input));
-  }
-
-  // One stereo frame, left channel first. Both inputs are read before any
-  // output is written, so in-place buffers give the same result.
-  void frame(int i, float delaySamples) {
-    noiseState = vorn::noise_next_frame(noiseState);
-    const float noise = vorn::noise_value(noiseState);
-    const float dryLeft = inLeft[i];
-    const float dryRight = inRight[i];
-    inputPeak = std::max(inputPeak, std::fabs(dryLeft));
-    const float wetLeft = process(left, dryLeft + noise, delaySamples);
-    const float wetRight = process(right, dryRight + noise, delaySamples);
-    outLeft[i] = wetLeft;
-    outRight[i] = wetRight;
-    outputPeak = std::max(outputPeak, std::fabs(outLeft[i]));
-  }
-};
-
-}  // namespace
 
 void VornBrassvelour::processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) {
   processParameters();
@@ -72,19 +16,36 @@ void VornBrassvelour::processReplacing(float** inputs, float** outputs, VstInt32
 
   const int frames = std::max(sampleFrames, 0);
   const float mixNow = mix.load(std::memory_order_relaxed);
-  StereoBlock block{
-      inputs[0],
-      inputs[1],
-      outputs[0],
-      outputs[1],
-      delayLeft.size,
-      feedback.load(std::memory_order_relaxed),
-      saturationThreshold.load(std::memory_order_relaxed),
-      1.0f - mixNow,
-      static_cast<double>(mixNow),
-      vorn::claim_noise_frames(static_cast<std::uint32_t>(frames)),
-      {delayLeft.buffer.get(), delayLeft.writeIndex, delayLeft.lastOutput, filterLeft},
-      {delayRight.buffer.get(), delayRight.writeIndex, delayRight.lastOutput, filterRight}};
+  const vorn::BlockConstants k{inputs[0],
+                               inputs[1],
+                               outputs[0],
+                               outputs[1],
+                               delayLeft.buffer.get(),
+                               delayRight.buffer.get(),
+                               delayLeft.size,
+                               filterLeft.b0,
+                               filterLeft.b1,
+                               filterLeft.b2,
+                               filterLeft.a1,
+                               filterLeft.a2,
+                               feedback.load(std::memory_order_relaxed),
+                               Saturator(saturationThreshold.load(std::memory_order_relaxed)),
+                               1.0f - mixNow,
+                               static_cast<double>(mixNow)};
+  vorn::FrameState state{vorn::claim_noise_frames(static_cast<std::uint32_t>(frames)),
+                         delayLeft.writeIndex,
+                         delayLeft.lastOutput,
+                         delayRight.lastOutput,
+                         filterLeft.x1,
+                         filterLeft.x2,
+                         filterLeft.y1,
+                         filterLeft.y2,
+                         filterRight.x1,
+                         filterRight.x2,
+                         filterRight.y1,
+                         filterRight.y2,
+                         0.0f,
+                         0.0f};
 
   const double target = targetDelay.load(std::memory_order_relaxed);
   double current = currentDelay;
@@ -96,40 +57,46 @@ void VornBrassvelour::processReplacing(float** inputs, float** outputs, VstInt32
       const double stepsLeft = std::fabs((target - current) / glideStep);
       glideFrames = stepsLeft < frames ? static_cast<int>(stepsLeft) : frames;
     }
-    for (int i = 0; i < glideFrames; ++i) {
+    const double step = glideStep;
+    vorn::render_frames(k, state, 0, glideFrames, [&] {
       lineDelay = static_cast<float>(current);
-      block.frame(i, lineDelay);
-      current += glideStep;
-    }
+      current += step;
+      return lineDelay;
+    });
     if (glideFrames < frames) {
       current = target;
       lineDelay = static_cast<float>(target);
     }
-    for (int i = glideFrames; i < frames; ++i) block.frame(i, lineDelay);
+    const float steadyDelay = lineDelay;
+    vorn::render_frames(k, state, glideFrames, frames, [steadyDelay] { return steadyDelay; });
   } else {
     // Exponential approach towards the target.
     const float pole = smoothingCoefficient.load(std::memory_order_relaxed);
     const double keep = static_cast<double>(pole);
     const double take = static_cast<double>(1.0f - pole);
-    for (int i = 0; i < frames; ++i) {
+    vorn::render_frames(k, state, 0, frames, [&] {
       lineDelay = static_cast<float>(current);
-      block.frame(i, lineDelay);
       current = keep * current + take * target;
-    }
+      return lineDelay;
+    });
   }
 
   currentDelay = current;
-  delayLeft.delay = lineDelay;
-  delayRight.delay = lineDelay;
-  delayLeft.writeIndex = block.left.writeIndex;
-  delayRight.writeIndex = block.right.writeIndex;
-  delayLeft.lastOutput = block.left.lineOutput;
-  delayRight.lastOutput = block.right.lineOutput;
-  filterLeft = block.left.filter;
-  filterRight = block.right.filter;
+  delayLeft.delay = delayRight.delay = lineDelay;
+  delayLeft.writeIndex = delayRight.writeIndex = state.writeIndex;
+  delayLeft.lastOutput = state.lineLeft;
+  delayRight.lastOutput = state.lineRight;
+  filterLeft.x1 = state.x1Left;
+  filterLeft.x2 = state.x2Left;
+  filterLeft.y1 = filterLeft.lastOutput = state.y1Left;
+  filterLeft.y2 = state.y2Left;
+  filterRight.x1 = state.x1Right;
+  filterRight.x2 = state.x2Right;
+  filterRight.y1 = filterRight.lastOutput = state.y1Right;
+  filterRight.y2 = state.y2Right;
 
-  setParameter(kInputLevelIndex, block.inputPeak);
-  setParameter(kOutputLevelIndex, block.outputPeak);
+  setParameter(kInputLevelIndex, state.inputPeak);
+  setParameter(kOutputLevelIndex, state.outputPeak);
 }
 
 void VornBrassvelour::processParameters() {

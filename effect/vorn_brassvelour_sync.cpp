@@ -65,8 +65,11 @@ void VornBrassvelour::do_sync() {
 
 VstInt32 VornBrassvelour::processEvents(VstEvents* events) {
   if (events == nullptr) return 1;
+  // Hosts allocate the record with as many pointers as they send, beyond the
+  // two the declaration shows.
+  VstEvent* const* list = events->events;
   for (VstInt32 i = 0; i < events->numEvents; ++i) {
-    const VstEvent* event = events->events[i];
+    const VstEvent* event = list[i];
     if (event == nullptr || event->type != kVstMidiType) continue;
     const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
     if ((static_cast<unsigned char>(midi->midiData[0]) >> 4) != kControlChangeStatus) continue;

@@ -197,6 +197,31 @@ TEST(Midi, OtherEventsAreIgnoredAndAlwaysAccepted) {
   EXPECT_EQ(p.get(2), 0.5f);
 }
 
+TEST(Midi, LongEventListsAreReadWhole) {
+  Plugin p;
+  // Hosts allocate the list with as many pointers as they send.
+  struct {
+    VstInt32 numEvents;
+    VstIntPtr reserved;
+    VstEvent* events[3];
+  } list{};
+  VstMidiEvent midi[3]{};
+  const int controllers[3] = {92, 7, 74};
+  for (int i = 0; i < 3; ++i) {
+    midi[i].type = kVstMidiType;
+    midi[i].byteSize = sizeof(VstMidiEvent);
+    midi[i].midiData[0] = static_cast<char>(0xB3);
+    midi[i].midiData[1] = static_cast<char>(controllers[i]);
+    midi[i].midiData[2] = 64;
+    list.events[i] = reinterpret_cast<VstEvent*>(&midi[i]);
+  }
+  list.numEvents = 3;
+  EXPECT_EQ(p.dispatch(effProcessEvents, 0, 0, &list), 1);
+  EXPECT_EQ(p.get(0), 64.0f / 127.0f);
+  EXPECT_EQ(p.get(1), 64.0f / 127.0f);
+  EXPECT_EQ(p.get(3), 64.0f / 127.0f);
+}
+
 TEST(Midi, InvalidDataBytesClampToZero) {
   Plugin p;
   p.controlChange(0, 92, 0xC0);  // not a valid data byte: -64 / 127, clamped to 0

@@ -1,0 +1,65 @@
+// The work the benchmarks measure: a VornBrassvelour instance at 48 kHz with
+// feedback and saturation active, processing two sines.
+//   Typical: -12 dBFS input, moderate feedback; the clipper is engaged but the
+//            signal mostly stays below its threshold.
+//   Driven:  hot input, strong resonant feedback; the signal keeps running
+//            into the clipper's knee.
+#pragma once
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "vorn_brassvelour.h"
+
+namespace bench {
+
+inline VstIntPtr quietHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
+  return opcode == audioMasterVersion ? kVstVersion : 0;
+}
+
+enum class Mode { kLinear, kAnalog };
+enum class Drive { kTypical, kDriven };
+
+class EffectWorkload {
+ public:
+  EffectWorkload(Mode mode, Drive drive, int blockFrames)
+      : effect_(std::make_unique<VornBrassvelour>(quietHost)),
+        inLeft_(blockFrames),
+        inRight_(blockFrames),
+        outLeft_(blockFrames),
+        outRight_(blockFrames),
+        frames_(blockFrames) {
+    const bool driven = drive == Drive::kDriven;
+    effect_->setSampleRate(48000.0f);
+    effect_->resume();
+    effect_->setParameter(VornBrassvelour::kFeedback, driven ? 0.8f : 0.5f);
+    effect_->setParameter(VornBrassvelour::kMix, 0.5f);
+    effect_->setParameter(VornBrassvelour::kCutoff, 0.8f);
+    effect_->setParameter(VornBrassvelour::kResonance, driven ? 0.6f : 0.3f);
+    effect_->setParameter(VornBrassvelour::kSaturation, driven ? 0.4f : 0.3f);
+    effect_->setParameter(VornBrassvelour::kMaxDelay, 0.1f);
+    effect_->setParameter(VornBrassvelour::kMode, mode == Mode::kAnalog ? 1.0f : 0.0f);
+    const float level = driven ? 0.9f : 0.25f;
+    for (int i = 0; i < blockFrames; ++i) {
+      inLeft_[i] = level * std::sin(0.031f * static_cast<float>(i));
+      inRight_[i] = level * std::sin(0.017f * static_cast<float>(i));
+    }
+  }
+
+  // Processes one block (the same input each time).
+  void processBlock() {
+    float* ins[2] = {inLeft_.data(), inRight_.data()};
+    float* outs[2] = {outLeft_.data(), outRight_.data()};
+    effect_->processReplacing(ins, outs, frames_);
+  }
+
+  float lastOutput() const { return outLeft_.back(); }
+
+ private:
+  std::unique_ptr<VornBrassvelour> effect_;
+  std::vector<float> inLeft_, inRight_, outLeft_, outRight_;
+  int frames_;
+};
+
+}  // namespace bench
