@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The main job: install what is missing, build, install the plug-in into
 # ~/.vst, show what a host sees of it, and render a demo through it.
+# BRASSVELOUR_BUILD_DIR chooses another build folder (default build/release).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
-dir="$top/build/release"
+dir="${BRASSVELOUR_BUILD_DIR:-$top/build/release}"
 "$top/scripts/build.sh" "$dir" -DCMAKE_BUILD_TYPE=Release
 vsthost="$dir/tools/host/vsthost"
 if [ ! -f "$dir/Brassvelour.vst/Contents/x86_64-linux/Brassvelour.so" ]; then

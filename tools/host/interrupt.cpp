@@ -25,6 +25,7 @@ void onSignal(int signalNumber) {
   gSignal = signalNumber;
 }
 
+#ifndef __SANITIZE_ADDRESS__
 // A plug-in that crashes takes the process with it; the temporary output
 // goes first, then the signal does what it would have done.
 void onCrash(int signalNumber) {
@@ -35,6 +36,7 @@ void onCrash(int signalNumber) {
   signal(signalNumber, SIG_DFL);
   raise(signalNumber);
 }
+#endif
 
 }  // namespace
 

@@ -103,6 +103,24 @@ TEST_F(VsthostGui, NoDisplayIsAClearError) {
   EXPECT_EQ(run.err, "vsthost: cannot open the X display (is DISPLAY set?)\n");
 }
 
+TEST_F(VsthostGui, BrassvelourEditorOpensAndCloses) {
+  const char* fromEnv = std::getenv("VSTHOST_TEST_BRASSVELOUR");
+  const std::string plugin = fromEnv != nullptr ? fromEnv : BRASSVELOUR_PLUGIN;
+  if (plugin.empty()) GTEST_SKIP() << "the Brassvelour plug-in is not built yet";
+  if (runVsthost({"info", plugin}).out.find("HasEditor") == std::string::npos) {
+    GTEST_SKIP() << "this build of Brassvelour has no editor yet";
+  }
+  const pid_t pid = startVsthost({"gui", plugin}, {{"DISPLAY", xvfb.name()}}, out, err);
+  XClient x(xvfb.name());
+  const unsigned long window = x.waitForWindow("Brassvelour 1.0.2 - vsthost", 10.0);
+  ASSERT_NE(window, 0u) << readTextFile(err);
+  ASSERT_TRUE(waitForText(err, "open (", 10.0)) << readTextFile(err);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  x.screenshot(window, std::string(ARTIFACT_DIR) + "/gui-brassvelour.png");
+  x.requestClose(window);
+  EXPECT_EQ(waitFor(pid, 10.0), 0) << readTextFile(err);
+}
+
 TEST_F(VsthostGui, ThirdPartyEditorOpensAndCloses) {
   constexpr const char* kPlugin = "/usr/lib/vst/3BandEQ-vst.so";  // dpf-plugins-vst, OpenGL
   if (VSTHOST_SANITIZED) GTEST_SKIP() << "third-party plug-ins run in the optimised build only";
