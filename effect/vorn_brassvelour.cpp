@@ -90,6 +90,8 @@ void VornBrassvelour::sizeDelayLines(float sampleRateHz) {
 
 void VornBrassvelour::setSampleRate(float sampleRateHz) {
   if (!(sampleRateHz >= kLowestSampleRateHz && sampleRateHz <= kHighestSampleRateHz)) return;
+  // Some hosts repeat the rate on every resume: only a change is acted on.
+  if (sampleRateHz == getSampleRate()) return;
   AudioEffectX::setSampleRate(sampleRateHz);
   // Hosts change the rate only while suspended, so the lines may be replaced here.
   sizeDelayLines(sampleRateHz);

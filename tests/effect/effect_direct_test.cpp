@@ -52,4 +52,28 @@ TEST(EffectDirect, ProcessingAllocatesNothing) {
   EXPECT_EQ(g_allocations.load(), 0);
 }
 
+// Records the level reports that processing sends on indices 12 and 13.
+class LevelRecorder : public VornBrassvelour {
+ public:
+  using VornBrassvelour::VornBrassvelour;
+  void setParameter(VstInt32 index, float value) override {
+    if (index == kInputLevelIndex || index == kOutputLevelIndex) reports.push_back({index, value});
+    VornBrassvelour::setParameter(index, value);
+  }
+  std::vector<std::pair<VstInt32, float>> reports;
+};
+
+TEST(EffectDirect, EveryBlockReportsTheLeftChannelPeaks) {
+  LevelRecorder effect(quietHost);
+  effect.setParameter(1, 0.0f);  // dry only: the output is the (noised) input
+  std::vector<float> inL = {0.1f, -0.7f, 0.3f}, inR = {0.9f, 0.9f, 0.9f}, outL(3), outR(3);
+  float* ins[2] = {inL.data(), inR.data()};
+  float* outs[2] = {outL.data(), outR.data()};
+  effect.processReplacing(ins, outs, 3);
+  effect.processReplacing(ins, outs, 0);
+  using Report = std::pair<VstInt32, float>;
+  const std::vector<Report> expected = {{12, 0.7f}, {13, 0.7f}, {12, 0.0f}, {13, 0.0f}};
+  EXPECT_EQ(effect.reports, expected);
+}
+
 }  // namespace
