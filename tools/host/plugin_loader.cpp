@@ -23,12 +23,12 @@ std::string resolveBinary(const std::string& path) {
   if (fs::is_directory(path, error)) {
     fs::path bundle = fs::path(path).lexically_normal();
     if (bundle.filename().empty()) bundle = bundle.parent_path();  // "Name.vst/"
-    const fs::path binary =
-        bundle / "Contents" / "x86_64-linux" / fs::path(bundle.filename()).replace_extension(".so");
-    if (!fs::is_regular_file(binary, error)) {
-      throw HostError(path + " is a folder but not a plug-in bundle (no " + binary.string() + ")");
-    }
-    return binary.string();
+    const fs::path name = fs::path(bundle.filename()).replace_extension(".so");
+    // The bundle layout, or a flat folder holding Name.so as some vendors ship.
+    const fs::path binary = bundle / "Contents" / "x86_64-linux" / name;
+    if (fs::is_regular_file(binary, error)) return binary.string();
+    if (fs::is_regular_file(bundle / name, error)) return (bundle / name).string();
+    throw HostError(path + " is a folder but not a plug-in bundle (no " + binary.string() + ")");
   }
   return path;
 }
@@ -82,7 +82,9 @@ std::unique_ptr<Plugin> Plugin::load(const std::string& path, HostContext& host)
 
 Plugin::~Plugin() {
   dispatch(effClose);
-  dlclose(library_);
+  // The library stays mapped until the process ends: plug-ins that leave a
+  // thread or a thread-local destructor behind would crash if their code went
+  // away under it, and vsthost exits right after closing its plug-in.
 }
 
 VstIntPtr Plugin::dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,

@@ -44,7 +44,7 @@ class Plugin {
   Plugin(void* library, AEffect* effect, std::string path, HostContext& host)
       : library_(library), effect_(effect), path_(std::move(path)), host_(host) {}
 
-  void* library_;
+  void* library_;  // never closed, see ~Plugin
   AEffect* effect_;
   std::string path_;
   HostContext& host_;

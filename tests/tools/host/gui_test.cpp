@@ -123,7 +123,8 @@ TEST_F(VsthostGui, BrassvelourEditorOpensAndCloses) {
 
 TEST_F(VsthostGui, ThirdPartyEditorOpensAndCloses) {
   constexpr const char* kPlugin = "/usr/lib/vst/3BandEQ-vst.so";  // dpf-plugins-vst, OpenGL
-  if (VSTHOST_SANITIZED) GTEST_SKIP() << "third-party plug-ins run in the optimised build only";
+  // Mesa's OpenGL leaks a little memory of its own, which LeakSanitizer reports.
+  if (VSTHOST_SANITIZED) GTEST_SKIP() << "OpenGL editors run in the optimised build only";
   if (!fileExists(kPlugin)) GTEST_SKIP() << kPlugin << " is not installed";
   const pid_t pid = startVsthost({"gui", kPlugin}, {{"DISPLAY", xvfb.name()}}, out, err);
   XClient x(xvfb.name());

@@ -1,6 +1,6 @@
-// Other vendors' VST 2.4 plug-ins from Debian, run as black boxes. They are
-// not built with our sanitizers, and loading them into a sanitized vsthost
-// reports their own leaks, so these tests run in the optimised build only.
+// Other vendors' VST 2.4 plug-ins from Debian, run as black boxes. The LSP
+// plug-ins leak memory of their own at exit, which LeakSanitizer reports, so
+// they are tried in the optimised build only; the DISTRHO ones run in both.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,17 +18,21 @@ constexpr const char* kLspDelay =
 
 // Why a third-party plug-in cannot be tried here, or nothing.
 std::string unusable(const char* plugin) {
-  if (VSTHOST_SANITIZED) return "third-party plug-ins run in the optimised build only";
+  if (VSTHOST_SANITIZED && plugin == kLspDelay) {
+    return "the LSP plug-ins run in the optimised build only (their own leaks)";
+  }
   if (!fileExists(plugin)) return std::string(plugin) + " is not installed";
   return "";
 }
 
 TEST(VsthostThirdParty, InfoOnDistrhoAndLspPlugins) {
+  int tried = 0;
   for (const auto& [plugin, name] :
        {std::pair{kFreeverb, "MaFreeverb"}, std::pair{kThreeBandEq, "3 Band EQ"},
         std::pair{kLspDelay, "Delay Compensator Stereo"}}) {
     SCOPED_TRACE(plugin);
-    if (const std::string why = unusable(plugin); !why.empty()) GTEST_SKIP() << why;
+    if (!unusable(plugin).empty()) continue;
+    ++tried;
     const RunResult run = runVsthost({"info", plugin});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find(std::string("Effect name:    ") + name + "\n"), std::string::npos)
@@ -37,6 +41,7 @@ TEST(VsthostThirdParty, InfoOnDistrhoAndLspPlugins) {
     EXPECT_EQ(json.exitCode, 0);
     EXPECT_NE(json.out.find(std::string("\"effectName\":\"") + name + "\""), std::string::npos);
   }
+  if (tried == 0) GTEST_SKIP() << "none of the third-party plug-ins is installed";
 }
 
 TEST(VsthostThirdParty, RenderThroughAReverbMatchesDrivingItDirectly) {
