@@ -11,16 +11,19 @@ constexpr const char* kHostProduct = "vsthost";
 constexpr VstIntPtr kAutomationOff = 1;
 constexpr VstIntPtr kLanguageEnglish = 1;
 
+// vsthost loads one plug-in per process. Calls are matched to it by record;
+// calls with no record or another one (a constructor still running, a
+// plug-in passing null) go to the plug-in being loaded, else the loaded one.
 HostContext* gLoadingHost = nullptr;
+HostContext* gAttachedHost = nullptr;
+const AEffect* gAttachedEffect = nullptr;
 thread_local bool tInAudioThread = false;
 // Returned by audioMasterGetTime; one per thread so the audio and GUI threads never share it.
 thread_local VstTimeInfo tTimeInfo;
 
-HostContext* hostOf(AEffect* effect) {
-  if (effect != nullptr && effect->resvd1 != 0) {
-    return reinterpret_cast<HostContext*>(effect->resvd1);
-  }
-  return gLoadingHost;
+HostContext* hostOf(const AEffect* effect) {
+  if (effect != nullptr && effect == gAttachedEffect) return gAttachedHost;
+  return gLoadingHost != nullptr ? gLoadingHost : gAttachedHost;
 }
 
 void copyText(void* ptr, const char* text, std::size_t capacity) {
@@ -32,7 +35,14 @@ void copyText(void* ptr, const char* text, std::size_t capacity) {
 }  // namespace
 
 void attachHost(AEffect* effect, HostContext* host) {
-  effect->resvd1 = reinterpret_cast<VstIntPtr>(host);
+  gAttachedEffect = effect;
+  gAttachedHost = host;
+}
+
+void detachHost(const AEffect* effect) {
+  if (effect != gAttachedEffect) return;
+  gAttachedEffect = nullptr;
+  gAttachedHost = nullptr;
 }
 
 LoadingHostScope::LoadingHostScope(HostContext* host) { gLoadingHost = host; }

@@ -41,6 +41,8 @@ VstIntPtr hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntP
 
 // Binds a plug-in's record to its context, so calls made through it find their host.
 void attachHost(AEffect* effect, HostContext* host);
+// Called once the record is gone (after effClose): later calls find no host and get 0.
+void detachHost(const AEffect* effect);
 
 // While a plug-in's entry point runs its record is not known yet: calls made
 // then (a constructor asking canDo, say) go to this context.

@@ -82,6 +82,7 @@ std::unique_ptr<Plugin> Plugin::load(const std::string& path, HostContext& host)
 
 Plugin::~Plugin() {
   dispatch(effClose);
+  detachHost(effect_);
   // The library stays mapped until the process ends: plug-ins that leave a
   // thread or a thread-local destructor behind would crash if their code went
   // away under it, and vsthost exits right after closing its plug-in.
