@@ -35,9 +35,12 @@ const char* const kRenderHelp =
     "or .flac) at IN's sample rate. A mono IN feeds every plug-in input.\n"
     "  --program N                select program N before processing\n"
     "  --param INDEX|NAME=VALUE   set a parameter (normalised value in [0, 1]); repeatable\n"
-    "  --at SECONDS               the following --param and --cc options happen at SECONDS\n"
+    "  --at SECONDS               the following --param, --cc and --note options happen at\n"
+    "                             SECONDS\n"
     "                             (applied at the first block boundary at or after it)\n"
     "  --cc [CHANNEL:]CC=VALUE    send a MIDI control change (channel 1-16, values 0-127)\n"
+    "  --note [CHANNEL:]NOTE=VELOCITY[/SECONDS]\n"
+    "                             play a MIDI note (held 0.5 s unless SECONDS is given)\n"
     "  --tempo BPM                tempo reported in the time info (default 120)\n"
     "  --time-signature N/D       time signature reported (default 4/4)\n"
     "  --no-time-info             report no time info at all\n"
@@ -125,21 +128,71 @@ ParameterSetting parseParameter(const std::string& text) {
   return setting;
 }
 
-ControlChange parseControlChange(const std::string& text) {
+constexpr unsigned char kControlChangeStatus = 0xB0;
+constexpr unsigned char kNoteOnStatus = 0x90;
+constexpr unsigned char kNoteOffStatus = 0x80;
+constexpr double kDefaultNoteSeconds = 0.5;
+
+// Splits "[CHANNEL:]NUMBER=VALUE"; the channel is 1 to 16 as users count them.
+void parseChannelMessage(const std::string& text, const std::string& usage, const char* number,
+                         int& channel, int& first, std::string& rest) {
   const auto equals = text.find('=');
-  if (equals == std::string::npos) {
-    throw UsageError("--cc needs [CHANNEL:]CONTROLLER=VALUE, not '" + text + "'");
-  }
-  ControlChange cc;
-  std::string controller = text.substr(0, equals);
-  const auto colon = controller.find(':');
+  if (equals == std::string::npos) throw UsageError(usage + ", not '" + text + "'");
+  std::string head = text.substr(0, equals);
+  channel = 1;
+  const auto colon = head.find(':');
   if (colon != std::string::npos) {
-    cc.channel = parseInteger(controller.substr(0, colon), "the MIDI channel", 1, kMidiChannels);
-    controller = controller.substr(colon + 1);
+    channel = parseInteger(head.substr(0, colon), "the MIDI channel", 1, kMidiChannels);
+    head = head.substr(colon + 1);
   }
-  cc.controller = parseInteger(controller, "the controller number", 0, kMidiDataMax);
-  cc.value = parseInteger(text.substr(equals + 1), "the controller value", 0, kMidiDataMax);
-  return cc;
+  first = parseInteger(head, std::string("the ") + number, 0, kMidiDataMax);
+  rest = text.substr(equals + 1);
+}
+
+MidiMessage parseControlChange(const std::string& text) {
+  int channel = 1;
+  int controller = 0;
+  std::string value;
+  parseChannelMessage(text, "--cc needs [CHANNEL:]CONTROLLER=VALUE", "controller number", channel,
+                      controller, value);
+  return {static_cast<unsigned char>(kControlChangeStatus | (channel - 1)),
+          static_cast<unsigned char>(controller),
+          static_cast<unsigned char>(parseInteger(value, "the controller value", 0, kMidiDataMax))};
+}
+
+void addMidi(std::vector<TimedChange>& changes, double seconds, const MidiMessage& message) {
+  TimedChange& change = changes.emplace_back();
+  change.seconds = seconds;
+  change.change.emplace<MidiMessage>(message);
+}
+
+void addParameter(std::vector<TimedChange>& changes, double seconds, ParameterSetting setting) {
+  TimedChange& change = changes.emplace_back();
+  change.seconds = seconds;
+  change.change.emplace<ParameterSetting>(std::move(setting));
+}
+
+// "[CHANNEL:]NOTE=VELOCITY[/SECONDS]": a note on now and its note off SECONDS later.
+void addNote(const std::string& text, double atSeconds, std::vector<TimedChange>& changes) {
+  int channel = 1;
+  int note = 0;
+  std::string rest;
+  parseChannelMessage(text, "--note needs [CHANNEL:]NOTE=VELOCITY[/SECONDS]", "note number",
+                      channel, note, rest);
+  double seconds = kDefaultNoteSeconds;
+  const auto slash = rest.find('/');
+  if (slash != std::string::npos) {
+    seconds = parsePositive(rest.substr(slash + 1), "the note length");
+    rest = rest.substr(0, slash);
+  }
+  const int velocity = parseInteger(rest, "the velocity", 1, kMidiDataMax);
+  const auto channelBits = static_cast<unsigned char>(channel - 1);
+  addMidi(changes, atSeconds,
+          {static_cast<unsigned char>(kNoteOnStatus | channelBits),
+           static_cast<unsigned char>(note), static_cast<unsigned char>(velocity)});
+  addMidi(changes, atSeconds + seconds,
+          {static_cast<unsigned char>(kNoteOffStatus | channelBits),
+           static_cast<unsigned char>(note), 0});
 }
 
 TransportSettings parseTimeSignature(const std::string& text, TransportSettings transport) {
@@ -222,10 +275,12 @@ Command parseRender(ArgumentCursor& cursor) {
       if (seconds < 0) throw UsageError("--at must not be negative");
       at = seconds;
     } else if (option == "--param" && at) {
-      options.changes.push_back({*at, parseParameter(cursor.valueOf(option, inlineValue))});
+      addParameter(options.changes, *at, parseParameter(cursor.valueOf(option, inlineValue)));
     } else if (option == "--cc") {
-      options.changes.push_back(
-          {at.value_or(0.0), parseControlChange(cursor.valueOf(option, inlineValue))});
+      addMidi(options.changes, at.value_or(0.0),
+              parseControlChange(cursor.valueOf(option, inlineValue)));
+    } else if (option == "--note") {
+      addNote(cursor.valueOf(option, inlineValue), at.value_or(0.0), options.changes);
     } else if (option == "--tempo") {
       options.transport.tempoBpm = parsePositive(cursor.valueOf(option, inlineValue), "--tempo");
     } else if (option == "--time-signature") {

@@ -14,17 +14,17 @@ struct ParameterSetting {
   float value = 0.0f;
 };
 
-// A MIDI control change; channel 1 to 16 as users count them.
-struct ControlChange {
-  int channel = 1;
-  int controller = 0;
-  int value = 0;
+// A three-byte MIDI channel message (control change, note on, note off).
+struct MidiMessage {
+  unsigned char status = 0;
+  unsigned char data1 = 0;
+  unsigned char data2 = 0;
 };
 
 // A parameter or MIDI change at a given time of the render.
 struct TimedChange {
   double seconds = 0.0;
-  std::variant<ParameterSetting, ControlChange> change;
+  std::variant<ParameterSetting, MidiMessage> change;
 };
 
 // What every command that loads a plug-in accepts.

@@ -7,16 +7,14 @@
 
 namespace {
 
-constexpr unsigned char kControlChangeStatus = 0xB0;
-
-VstMidiEvent controlChangeEvent(const ControlChange& cc) {
+VstMidiEvent midiEvent(const MidiMessage& message) {
   VstMidiEvent event{};
   event.type = kVstMidiType;
   event.byteSize = sizeof(VstMidiEvent);
   event.deltaFrames = 0;
-  event.midiData[0] = static_cast<char>(kControlChangeStatus | (cc.channel - 1));
-  event.midiData[1] = static_cast<char>(cc.controller);
-  event.midiData[2] = static_cast<char>(cc.value);
+  event.midiData[0] = static_cast<char>(message.status);
+  event.midiData[1] = static_cast<char>(message.data1);
+  event.midiData[2] = static_cast<char>(message.data2);
   return event;
 }
 
@@ -32,7 +30,7 @@ Timeline::Timeline(const Plugin& plugin, const std::vector<TimedChange>& changes
       event.parameterIndex = resolveParameter(plugin, parameter->key);
       event.parameterValue = parameter->value;
     } else {
-      event.midi = controlChangeEvent(std::get<ControlChange>(timed.change));
+      event.midi = midiEvent(std::get<MidiMessage>(timed.change));
     }
     events_.push_back(event);
   }

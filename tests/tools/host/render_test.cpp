@@ -89,8 +89,9 @@ TEST_F(VsthostRender, TimedChangesLandOnTheFirstBlockBoundaryAtOrAfterTheirTime)
   writeAudio(in, silence(2, kRate, 0.5));
   // 0.1 s = frame 4800, inside block 18 (4608-4863): applied at 4864.
   // 0.2 s = frame 9600, inside block 37: the control change goes out at 9728.
-  const RunResult run = render({"--block", "256", "--tail", "0", "--at", "0.1", "--param",
-                                "Offset=0.5", "--at", "0.2", "--cc", "7=127", "--cc", "16:1=5"});
+  const RunResult run =
+      render({"--block", "256", "--tail", "0", "--at", "0.1", "--param", "Offset=0.5", "--at",
+              "0.2", "--cc", "7=127", "--cc", "16:1=5", "--note", "3:60=100/0.05"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const Audio output = readAudio(out);
   EXPECT_EQ(output.at(4863, 0), 0.0f);
@@ -99,9 +100,12 @@ TEST_F(VsthostRender, TimedChangesLandOnTheFirstBlockBoundaryAtOrAfterTheirTime)
   EXPECT_EQ(output.at(9728, 1), 1.0f);
   const std::string calls = readTextFile(log);
   EXPECT_NE(calls.find("param 1 0.5 at 4864\n"), std::string::npos) << calls;
-  EXPECT_NE(calls.find("midi b0 7 127 delta 0 at 9728\nmidi bf 1 5 delta 0 at 9728\n"),
+  EXPECT_NE(calls.find("midi b0 7 127 delta 0 at 9728\nmidi bf 1 5 delta 0 at 9728\n"
+                       "midi 92 60 100 delta 0 at 9728\n"),
             std::string::npos)
       << calls;
+  // The note ends 0.05 s later, at frame 12000: block boundary 12032.
+  EXPECT_NE(calls.find("midi 82 60 0 delta 0 at 12032\n"), std::string::npos) << calls;
 }
 
 TEST_F(VsthostRender, ChangesAfterTheInputExtendTheRender) {
