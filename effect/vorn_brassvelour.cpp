@@ -96,6 +96,9 @@ void VornBrassvelour::setSampleRate(float sampleRateHz) {
   // Hosts change the rate only while suspended, so the lines may be replaced here.
   sizeDelayLines(sampleRateHz);
   recalcPending.store(true, std::memory_order_release);
+  // The filters were designed for the old rate; left alone, their corner would
+  // move with the rate and no longer match the Cutoff the host displays.
+  requestFilterUpdate(sampleRateHz);
 }
 
 void VornBrassvelour::suspend() {

@@ -139,7 +139,9 @@ void expectArrivalAt(Plugin& p, std::size_t delayFrames) {
   in[0] = 0.5f;
   const std::vector<float> out = p.render(in, 4096);
   for (std::size_t n = 0; n < delayFrames; ++n) ASSERT_LT(std::fabs(out[n]), 1e-15f) << n;
-  EXPECT_GT(std::fabs(out[delayFrames]), 0.05f);
+  // The first sample of the low-pass response to the 0.5 impulse: about 0.04
+  // at 192 kHz, where the 20 kHz corner is lowest relative to the rate.
+  EXPECT_GT(std::fabs(out[delayFrames]), 0.03f);
 }
 
 TEST_P(LongestDelay, ArrivesOnTime) {

@@ -224,4 +224,19 @@ TEST(PluginRender, SaturationBoundsTheWetSignal) {
   for (float v : p.render(loud)) ASSERT_LE(std::fabs(v), 1.0f);
 }
 
+// Hosts set their rate after creating the effect: the filter must follow it at
+// once, exactly as if Cutoff had been set at that rate.
+TEST(PluginRender, FilterFollowsTheHostSampleRate) {
+  const std::vector<float> x = testSignal(4000, 5);
+  auto renderAt96k = [&](bool touchCutoff) {
+    Plugin p(96000.0f);
+    p.set(1, 1.0f);
+    p.set(5, 0.0f);
+    p.set(7, 0.001f);
+    if (touchCutoff) p.set(3, 1.0f);
+    return p.render(x);
+  };
+  EXPECT_EQ(renderAt96k(false), renderAt96k(true));
+}
+
 }  // namespace
