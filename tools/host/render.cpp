@@ -153,7 +153,7 @@ int runRender(const RenderOptions& options) {
       }
     }
     peak = std::max(peak, blockPeak);
-    const bool inTail = frame >= soundEnd;
+    const bool inTail = inputEnded && frame >= soundEnd;
     output.write(outBlock, frames, fixedTail < 0 && inTail && blockPeak < kSilenceLevel);
     frame += frames;
 
