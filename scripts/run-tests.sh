@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs the whole test suite twice:
 # an optimised build and an AddressSanitizer + UndefinedBehaviorSanitizer build.
+# Then the effect's tests, which drive it from several threads at once, run a
+# third time under ThreadSanitizer.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
@@ -16,7 +18,17 @@ run_suite() {
   (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600) || status=1
 }
 
+run_thread_suite() {
+  local dir="$top/build/tsan"
+  echo "== thread-sanitizer build =="
+  cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DBRASSVELOUR_TSAN=ON -DBRASSVELOUR_BENCH=OFF >/dev/null
+  cmake --build "$dir" -j "$jobs" --target effect_dsp_tests effect_direct_tests effect_plugin_tests
+  echo "== thread-sanitizer tests =="
+  (cd "$dir" && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j "$jobs" --timeout 600 -R '^effect\.') || status=1
+}
+
 run_suite release -DCMAKE_BUILD_TYPE=Release
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite sanitize -DCMAKE_BUILD_TYPE=Debug -DBRASSVELOUR_SANITIZE=ON -DBRASSVELOUR_BENCH=OFF
+run_thread_suite
 exit $status
