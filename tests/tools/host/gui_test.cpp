@@ -36,12 +36,12 @@ class VsthostGui : public ::testing::Test {
 };
 
 TEST_F(VsthostGui, EditorOpensIdlesResizesReportsGesturesAndClosesWithTheWindow) {
-  const auto started = std::chrono::steady_clock::now();
   const pid_t pid = startVsthost({"gui", PROBE_PLUGIN},
                                  {{"DISPLAY", xvfb.name()}, {"VSTHOST_PROBE_LOG", log}}, out, err);
   XClient x(xvfb.name());
   const unsigned long window = x.waitForWindow("Probe - vsthost", 10.0);
   ASSERT_NE(window, 0u) << readTextFile(err);
+  const auto shown = std::chrono::steady_clock::now();
   ASSERT_TRUE(waitForText(out, "end edit 0", 10.0)) << readTextFile(err);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
@@ -52,10 +52,10 @@ TEST_F(VsthostGui, EditorOpensIdlesResizesReportsGesturesAndClosesWithTheWindow)
   EXPECT_EQ(height, 160);
   x.screenshot(window, std::string(ARTIFACT_DIR) + "/gui-probe.png");
 
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - shown).count();
   x.requestClose(window);
   EXPECT_EQ(waitFor(pid, 10.0), 0) << readTextFile(err);
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   EXPECT_FALSE(x.windowExists(window));
 
   EXPECT_EQ(readTextFile(out),
@@ -69,8 +69,9 @@ TEST_F(VsthostGui, EditorOpensIdlesResizesReportsGesturesAndClosesWithTheWindow)
   std::smatch idles;
   ASSERT_TRUE(std::regex_search(calls, idles, std::regex("editClose idles=(\\d+)\n"))) << calls;
   const double idleRateHz = std::stoi(idles[1]) / seconds;
+  // About 60 Hz; the count also holds the few idles before the window was found.
   EXPECT_GT(idleRateHz, 30.0);
-  EXPECT_LT(idleRateHz, 70.0);
+  EXPECT_LT(idleRateHz, 80.0);
   EXPECT_NE(calls.find("editClose idles=" + idles[1].str() + "\nstopProcess\nmains 0\nclose\n"),
             std::string::npos)
       << calls;
