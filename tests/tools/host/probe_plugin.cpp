@@ -152,7 +152,8 @@ VstIntPtr dispatch(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr v
       copyText(ptr, index == kGain ? "Gain" : "Offset");
       return 0;
     case effGetParamLabel:
-      copyText(ptr, index == kGain ? "x" : "");
+      // Offset's label is a Latin-1 degree sign, as older plug-ins write them.
+      copyText(ptr, index == kGain ? "x" : "\xb0");
       return 0;
     case effGetParamDisplay:
       std::snprintf(static_cast<char*>(ptr), 9, "%.3f",

@@ -39,6 +39,7 @@ TEST(VsthostThirdParty, InfoOnDistrhoAndLspPlugins) {
         << run.out;
     const RunResult json = runVsthost({"info", "--json", plugin});
     EXPECT_EQ(json.exitCode, 0);
+    EXPECT_TRUE(parsesAsJson(json.out)) << json.out;  // LSP displays hold "°C", "∞"...
     EXPECT_NE(json.out.find(std::string("\"effectName\":\"") + name + "\""), std::string::npos);
   }
   if (tried == 0) GTEST_SKIP() << "none of the third-party plug-ins is installed";

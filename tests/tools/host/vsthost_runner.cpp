@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -182,3 +183,11 @@ std::vector<std::string> linesStartingWith(const std::string& text, const std::s
 }
 
 bool fileExists(const std::string& path) { return fs::exists(path); }
+
+bool parsesAsJson(const std::string& text) {
+  if (std::system("command -v python3 >/dev/null 2>&1") != 0) return true;
+  FILE* python = popen("python3 -c 'import json,sys; json.load(sys.stdin)' 2>/dev/null", "w");
+  if (python == nullptr) return true;
+  std::fwrite(text.data(), 1, text.size(), python);
+  return pclose(python) == 0;
+}

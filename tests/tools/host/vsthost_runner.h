@@ -53,5 +53,7 @@ class ScratchFolder {
 };
 
 std::string readTextFile(const std::string& path);
+// Whether Python's JSON parser accepts `text`; true when python3 is not installed.
+bool parsesAsJson(const std::string& text);
 std::vector<std::string> linesStartingWith(const std::string& text, const std::string& prefix);
 bool fileExists(const std::string& path);
