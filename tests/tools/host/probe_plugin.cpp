@@ -8,7 +8,8 @@
 // VSTHOST_PROBE_FAIL=null makes the entry point return no effect,
 // VSTHOST_PROBE_SLOW_MS=N makes each block take N ms longer,
 // VSTHOST_PROBE_CRASH_AT=N crashes in the block that starts at frame N, and
-// VSTHOST_PROBE_NO_EDITOR=1 leaves the editor out.
+// VSTHOST_PROBE_NO_EDITOR=1 leaves the editor out, and
+// VSTHOST_PROBE_ACCUMULATING=1 offers only the old accumulating process call.
 // The editor is a coloured X11 child window that asks the host to grow it on
 // its first idle and performs one automation gesture on its tenth.
 #include <X11/Xlib.h>
@@ -265,6 +266,18 @@ void processReplacing(AEffect* effect, float** inputs, float** outputs, VstInt32
   if (p->slowMs > 0) usleep(static_cast<useconds_t>(p->slowMs) * 1000);
 }
 
+// The old process call adds its result to what the outputs already hold.
+void processAccumulating(AEffect* effect, float** inputs, float** outputs, VstInt32 frames) {
+  Probe* p = probeOf(effect);
+  const float gain = 2.0f * p->params[kGain];
+  for (int channel = 0; channel < 2; ++channel) {
+    for (VstInt32 i = 0; i < frames; ++i) {
+      outputs[channel][i] += inputs[channel][i] * gain + p->params[kOffset];
+    }
+  }
+  p->framesDone += frames;
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMasterCallback host) {
@@ -287,6 +300,11 @@ extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMa
   e.numOutputs = 2;
   e.flags = effFlagsCanReplacing | effFlagsHasEditor;
   if (std::getenv("VSTHOST_PROBE_NO_EDITOR") != nullptr) e.flags &= ~effFlagsHasEditor;
+  e.process = processAccumulating;
+  if (std::getenv("VSTHOST_PROBE_ACCUMULATING") != nullptr) {
+    e.flags &= ~effFlagsCanReplacing;
+    e.processReplacing = nullptr;
+  }
   if (const char* slow = std::getenv("VSTHOST_PROBE_SLOW_MS")) p->slowMs = std::atoi(slow);
   if (const char* crash = std::getenv("VSTHOST_PROBE_CRASH_AT"))
     p->crashAtFrame = std::atoll(crash);

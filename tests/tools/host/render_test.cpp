@@ -51,6 +51,14 @@ TEST_F(VsthostRender, MonoInputFeedsBothChannelsUnchangedAtUnityGain) {
   for (long long i = input.frames(); i < output.frames(); ++i) ASSERT_EQ(output.at(i, 0), 0.0f);
 }
 
+TEST_F(VsthostRender, PluginsWithOnlyTheAccumulatingCallGetClearedOutputs) {
+  const Audio input = ramp(2, kRate, 0.2);
+  writeAudio(in, input);
+  const RunResult run = render({"--tail", "0"}, {{"VSTHOST_PROBE_ACCUMULATING", "1"}});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(readAudio(out).samples == input.samples);
+}
+
 TEST_F(VsthostRender, WritesFloatWavByDefaultAndFlacOrPcmOnRequest) {
   writeAudio(in, ramp(2, kRate, 0.1));
   const std::string flac = folder.file("out.flac");
