@@ -15,6 +15,8 @@
 #include <X11/Xlib.h>
 #include <unistd.h>
 
+#include <atomic>
+
 #include <csignal>
 #include <cstdarg>
 #include <cstdint>
@@ -42,7 +44,8 @@ constexpr int kOffsetController = 7;
 struct Probe {
   AEffect effect{};
   audioMasterCallback host = nullptr;
-  float params[kNumParams] = {0.5f, 0.0f};
+  // Written by the editor's thread, read by the audio thread.
+  std::atomic<float> params[kNumParams] = {0.5f, 0.0f};
   int program = 0;
   std::int64_t framesDone = 0;
   std::FILE* log = nullptr;
@@ -158,7 +161,7 @@ VstIntPtr dispatch(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr v
       return 0;
     case effGetParamDisplay:
       std::snprintf(static_cast<char*>(ptr), 9, "%.3f",
-                    index == kGain ? 2.0 * p->params[kGain] : p->params[kOffset]);
+                    index == kGain ? 2.0 * p->params[kGain].load() : p->params[kOffset].load());
       return 0;
     case effSetSampleRate:
       logLine(p, "sampleRate %g", static_cast<double>(opt));
@@ -238,7 +241,7 @@ void setParameter(AEffect* effect, VstInt32 index, float value) {
 
 float getParameter(AEffect* effect, VstInt32 index) {
   Probe* p = probeOf(effect);
-  return index >= 0 && index < kNumParams ? p->params[index] : 0.0f;
+  return index >= 0 && index < kNumParams ? p->params[index].load() : 0.0f;
 }
 
 void processReplacing(AEffect* effect, float** inputs, float** outputs, VstInt32 frames) {
@@ -257,9 +260,10 @@ void processReplacing(AEffect* effect, float** inputs, float** outputs, VstInt32
   }
   if (p->framesDone == p->crashAtFrame) raise(SIGSEGV);
   const float gain = 2.0f * p->params[kGain];
+  const float offset = p->params[kOffset];
   for (int channel = 0; channel < 2; ++channel) {
     for (VstInt32 i = 0; i < frames; ++i) {
-      outputs[channel][i] = inputs[channel][i] * gain + p->params[kOffset];
+      outputs[channel][i] = inputs[channel][i] * gain + offset;
     }
   }
   p->framesDone += frames;
@@ -270,9 +274,10 @@ void processReplacing(AEffect* effect, float** inputs, float** outputs, VstInt32
 void processAccumulating(AEffect* effect, float** inputs, float** outputs, VstInt32 frames) {
   Probe* p = probeOf(effect);
   const float gain = 2.0f * p->params[kGain];
+  const float offset = p->params[kOffset];
   for (int channel = 0; channel < 2; ++channel) {
     for (VstInt32 i = 0; i < frames; ++i) {
-      outputs[channel][i] += inputs[channel][i] * gain + p->params[kOffset];
+      outputs[channel][i] += inputs[channel][i] * gain + offset;
     }
   }
   p->framesDone += frames;
