@@ -1,6 +1,8 @@
 #include "gui/core/cdraw_context.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "gui/core/cframe.h"
@@ -17,6 +19,46 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 // Clip of a context that belongs to no frame.
 constexpr CRect kFramelessClip{0, 0, 1000, 1000};
+// Largest text size drawn. FreeType fails far above it (past 65535 pixels per
+// em), and cairo then marks the shared font face as failed for the rest of
+// the process, so that no context could draw that face again.
+constexpr long kMaxFontSizePixels = 32767;
+
+// Length of the UTF-8 sequence at `p` when it encodes a character cairo
+// accepts, else 0. cairo refuses overlong forms, surrogates, code points past
+// U+10FFFF and the noncharacters, and a refused string would put the whole
+// cairo context into a lasting error state.
+int acceptedUtf8Length(const unsigned char* p) {
+  const unsigned lead = p[0];
+  if (lead < 0x80) return 1;
+  int length = 0;
+  std::uint32_t code = 0;
+  std::uint32_t smallest = 0;
+  if ((lead & 0xE0) == 0xC0) {
+    length = 2;
+    code = lead & 0x1F;
+    smallest = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3;
+    code = lead & 0x0F;
+    smallest = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4;
+    code = lead & 0x07;
+    smallest = 0x10000;
+  } else {
+    return 0;
+  }
+  // Stops at the terminating zero, which is no continuation byte.
+  for (int i = 1; i < length; ++i) {
+    if ((p[i] & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (p[i] & 0x3F);
+  }
+  const bool surrogate = (code & 0xFFFFF800u) == 0xD800;
+  const bool nonCharacter = (code >= 0xFDD0 && code <= 0xFDEF) || (code & 0xFFFE) == 0xFFFE;
+  if (code < smallest || code > 0x10FFFF || surrogate || nonCharacter) return 0;
+  return length;
+}
 
 // Labels arrive as bytes; cairo wants UTF-8. Valid UTF-8 passes unchanged,
 // any other byte is taken as Latin-1 so that no text is dropped.
@@ -24,19 +66,7 @@ std::string toUtf8(const char* text) {
   std::string out;
   const auto* p = reinterpret_cast<const unsigned char*>(text);
   while (*p) {
-    int length = 0;
-    if (*p < 0x80) {
-      length = 1;
-    } else if ((*p & 0xE0) == 0xC0 && *p >= 0xC2) {
-      length = 2;
-    } else if ((*p & 0xF0) == 0xE0) {
-      length = 3;
-    } else if ((*p & 0xF8) == 0xF0 && *p <= 0xF4) {
-      length = 4;
-    }
-    bool valid = length > 0;
-    for (int i = 1; valid && i < length; ++i) valid = (p[i] & 0xC0) == 0x80;
-    if (valid) {
+    if (const int length = acceptedUtf8Length(p)) {
       out.append(reinterpret_cast<const char*>(p), length);
       p += length;
     } else {
@@ -51,10 +81,16 @@ std::string toUtf8(const char* text) {
 // Adds an elliptic arc around `center` with radii rx, ry, from `startDegrees`
 // to `endDegrees`, going towards decreasing angles in the surface's y-down
 // space, i.e. counter-clockwise on screen. The path stays in the context.
+// Angles that are not finite draw nothing (cairo would abort on them), and a
+// sweep of more than one turn is drawn as one turn, which looks the same.
 void addOvalToPath(cairo_t* cr, const CPoint& center, float rx, float ry, float startDegrees,
                    float endDegrees) {
-  const double start = startDegrees * kPi / 180.0;
-  const double end = endDegrees * kPi / 180.0;
+  if (!std::isfinite(startDegrees) || !std::isfinite(endDegrees)) return;
+  double sweepDegrees = std::min(double(startDegrees) - double(endDegrees), 360.0);
+  if (sweepDegrees < 0) sweepDegrees = std::fmod(sweepDegrees, 360.0);  // cairo takes it from there
+  const double startTurn = std::fmod(double(startDegrees), 360.0);
+  const double start = startTurn * kPi / 180.0;
+  const double end = (startTurn - sweepDegrees) * kPi / 180.0;
   cairo_save(cr);
   cairo_translate(cr, center.h, center.v);
   cairo_scale(cr, rx, ry);
@@ -146,7 +182,21 @@ void CDrawContext::forget() {
   CReferenceCounter::forget();
 }
 
+// cairo errors are sticky: a cairo context that met one draws nothing ever
+// after. Nothing lasting lives in it (every operation applies the state it
+// needs), so a fresh one on the same surface takes its place.
+void CDrawContext::renewCairoAfterError() {
+  if (!cairo || cairo_status(cairo) == CAIRO_STATUS_SUCCESS) return;
+  cairo_destroy(cairo);
+  cairo = cairo_create(surface);
+  if (cairo_status(cairo) != CAIRO_STATUS_SUCCESS) {
+    cairo_destroy(cairo);
+    cairo = nullptr;
+  }
+}
+
 cairo_t* CDrawContext::beginCairo() {
+  renewCairoAfterError();
   if (!cairo) return nullptr;
   cairo_save(cairo);
   cairo_new_path(cairo);
@@ -452,7 +502,9 @@ void CDrawContext::setFont(CFont newFont, long size, long style) {
 }
 
 // False when no text can be drawn (no surface, or a size cairo refuses).
-bool CDrawContext::canDrawText() const { return cairo && fontFace && fontSize > 0; }
+bool CDrawContext::canDrawText() const {
+  return cairo && fontFace && fontSize > 0 && fontSize <= kMaxFontSizePixels;
+}
 
 void CDrawContext::applyFont(cairo_t* cr) {
   cairo_set_font_face(cr, fontFace);
@@ -465,6 +517,7 @@ void CDrawContext::applyFont(cairo_t* cr) {
 }
 
 long CDrawContext::getStringWidth(const char* text) {
+  renewCairoAfterError();
   if (!text || !canDrawText()) return 0;
   cairo_save(cairo);
   applyFont(cairo);

@@ -129,6 +129,8 @@ class CDrawContext : public CReferenceCounter {
   void attachSurface(cairo_surface_t* target);
   void detachSurface();
   void applyDefaults();
+  // Replaces a cairo context stuck in an error state by a fresh one.
+  void renewCairoAfterError();
 
  private:
   void strokeCurrentPath(cairo_t* cr);

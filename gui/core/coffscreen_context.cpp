@@ -71,20 +71,24 @@ void COffscreenContext::copyFrom(CDrawContext* target, CRect destRect, CPoint sr
 }
 
 void COffscreenContext::copyTo(CDrawContext* source, CRect& srcRect, CPoint destOffset) {
-  if (!bitmap || !source || !source->getSurface()) return;
-  cairo_t* cr = beginCairo();
-  if (!cr) return;
+  // The pixels go into the bitmap itself, whether or not this context draws
+  // into it; a bitmap without pixels of its own (a PNG) has nothing to copy to.
+  cairo_surface_t* pixels = bitmap ? bitmap->getHandle() : nullptr;
+  if (!pixels || !source || !source->getSurface()) return;
   cairo_surface_flush(source->getSurface());
   CRect from = srcRect;
   from.offset(source->offset.h, source->offset.v);
+  cairo_t* cr = cairo_create(pixels);
   // Plain pixel copy, no blending: the bitmap takes exactly what is on screen.
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_rectangle(cr, destOffset.h, destOffset.v, from.width(), from.height());
   cairo_clip(cr);
   cairo_set_source_surface(cr, source->getSurface(), destOffset.h - from.left,
                            destOffset.v - from.top);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
   cairo_paint(cr);
-  releaseCairo(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(pixels);
 }
 
 cairo_surface_t* COffscreenContext::getCGImage() {

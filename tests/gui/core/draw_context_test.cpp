@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <set>
 
+#include "gui/core/cbitmap.h"
 #include "gui/core/cdraw_context.h"
 #include "gui/core/cframe.h"
 #include "gui/core/coffscreen_context.h"
@@ -210,6 +212,73 @@ TEST_F(DrawContextTest, DrawPointLightsOnePixelAndRestoresThePen) {
   EXPECT_EQ(context->getLineWidth(), 5);
 }
 
+TEST_F(DrawContextTest, BytesCairoWouldRefuseAreDrawnAsLatin1AndDrawingGoesOn) {
+  // A surrogate, an overlong form, a code point past U+10FFFF and a
+  // noncharacter: each would stop the cairo context for good.
+  const char* labels[] = {"a\xED\xA0\x80", "a\xE0\x80\x80", "a\xF4\x90\x80\x80", "a\xEF\xBF\xBE"};
+  for (const char* label : labels) {
+    clear();
+    context->setFontColor(kBlackCColor);
+    EXPECT_GT(context->getStringWidth(label), context->getStringWidth("a")) << label;
+    context->drawString(label, CRect(0, 0, 100, 20), 0, kAlignLeft);
+    EXPECT_FALSE(inkBounds(surface, kWhite).isEmpty()) << label;
+    context->setFillColor(kRedCColor);
+    context->fillRect(CRect(0, 50, 10, 60));
+    EXPECT_EQ(pixelAt(surface, 5, 55), kRed) << label;
+  }
+}
+
+TEST_F(DrawContextTest, AbsurdTextSizeDrawsNothingAndSpoilsNoLaterText) {
+  // FreeType cannot scale to this; cairo would then fail the font face shared
+  // by every context of the process.
+  context->setFont(kFontSystem, 100000, 0);
+  EXPECT_EQ(context->getStringWidth("x"), 0);
+  context->drawString("x", CRect(0, 0, 100, 20));
+  EXPECT_TRUE(inkBounds(surface, kWhite).isEmpty());
+
+  context->setFont(kFontSystem, 12, 0);
+  EXPECT_GT(context->getStringWidth("x"), 0);
+  cairo_surface_t* other = filledSurface(20, 20, kWhiteCColor);
+  auto* second = new CDrawContext(nullptr, other, nullptr);
+  EXPECT_GT(second->getStringWidth("x"), 0);
+  second->forget();
+  cairo_surface_destroy(other);
+}
+
+TEST_F(DrawContextTest, DrawingGoesOnAfterCairoMetAnError) {
+  // Whatever a drawing did inside the bracket, a cairo error must not stop
+  // every later drawing on this context.
+  cairo_t* cr = context->beginCairo();
+  ASSERT_NE(cr, nullptr);
+  cairo_scale(cr, 0, 0);
+  context->releaseCairo(cr);
+  context->setFillColor(kRedCColor);
+  context->fillRect(CRect(0, 50, 10, 60));
+  EXPECT_EQ(pixelAt(surface, 5, 55), kRed);
+  context->setFontColor(kBlackCColor);
+  EXPECT_GT(context->getStringWidth("x"), 0);
+}
+
+TEST_F(DrawContextTest, ArcAnglesThatAreNotFiniteDrawNothingAndLongSweepsOneTurn) {
+  context->setFrameColor(kRedCColor);
+  const CRect box(20, 20, 60, 60);
+  context->drawArc(box, NAN, 90.0f, kDrawStyleStroked);
+  context->drawArc(box, 0.0f, INFINITY, kDrawStyleStroked);
+  EXPECT_TRUE(inkBounds(surface, kWhite).isEmpty());
+
+  auto arcPixels = [&](float start, float end) {
+    clear();
+    context->setFrameColor(kRedCColor);
+    context->drawArc(box, start, end, kDrawStyleStroked);
+    return countPixels(surface, CRect(0, 0, 100, 100), kRed);
+  };
+  const int oneTurn = arcPixels(0.0f, 360.0f);
+  EXPECT_GT(oneTurn, 100);
+  EXPECT_EQ(arcPixels(0.0f, 720.0f), oneTurn);
+  EXPECT_EQ(arcPixels(0.0f, 1e30f), oneTurn);  // returns at once instead of winding for ever
+  EXPECT_EQ(arcPixels(720.0f, 810.0f), arcPixels(0.0f, 90.0f));
+}
+
 TEST(DrawContextWithoutSurface, DoesNothingAndMeasuresZero) {
   CDrawContext* context = new CDrawContext(nullptr, nullptr, nullptr);
   EXPECT_EQ(context->getStringWidth("text"), 0);
@@ -252,6 +321,39 @@ TEST(OffscreenContext, StartsInItsBackgroundAndCopiesOntoATarget) {
   offscreen->forget();
   cairo_surface_destroy(second);
   cairo_surface_destroy(screen);
+}
+
+TEST(OffscreenContext, CopyToWritesIntoTheBitmapItWasBuiltOn) {
+  CFrame* frame = new CFrame(CRect(0, 0, 10, 10), "", nullptr);
+  auto* bitmap = new CBitmap(*frame, 30, 20);
+  auto* offscreen = new COffscreenContext(nullptr, bitmap, false);
+  ASSERT_NE(offscreen->getSurface(), bitmap->getHandle());
+
+  cairo_surface_t* screen = filledSurface(100, 100, kWhiteCColor);
+  auto* source = new CDrawContext(nullptr, screen, nullptr);
+  source->setFillColor(kRedCColor);
+  source->fillRect(CRect(50, 40, 60, 45));
+  source->offset = CPoint(40, 30);
+  CRect area(10, 10, 20, 15);  // the red block, in the source's view coordinates
+  offscreen->copyTo(source, area, CPoint(5, 2));
+
+  EXPECT_EQ(inkBounds(bitmap->getHandle(), 0), CRect(5, 2, 15, 7));
+  EXPECT_EQ(countPixels(bitmap->getHandle(), CRect(5, 2, 15, 7), kRed), 50);
+  EXPECT_TRUE(inkBounds(offscreen->getSurface(), 0).isEmpty());  // its own buffer stays as it was
+
+  // A bitmap without pixels of its own (decoded PNG, or none) takes nothing.
+  auto* empty = new CBitmap();
+  auto* onEmpty = new COffscreenContext(nullptr, empty, false);
+  onEmpty->copyTo(source, area, CPoint(0, 0));
+  EXPECT_EQ(pixelAt(onEmpty->getSurface(), 0, 0), 0u);
+
+  onEmpty->forget();
+  empty->forget();
+  source->forget();
+  cairo_surface_destroy(screen);
+  offscreen->forget();
+  bitmap->forget();
+  frame->forget();
 }
 
 TEST(MouseQueries, ControlClickReadsAsRightButtonAlone) {
