@@ -22,15 +22,23 @@ DelayLine::DelayLine(float delay, long maxSize) : delay(delay) {
 
 DelayLine::~DelayLine() = default;
 
-bool DelayLine::resize(long n) {
-  const int newSize = size_for(n);
-  std::unique_ptr<float[]> fresh(new (std::nothrow) float[static_cast<std::size_t>(newSize)]());
-  if (!fresh) return false;
-  buffer = std::move(fresh);
-  size = newSize;
+std::unique_ptr<float[]> DelayLine::allocate_ring(int slots) {
+  return std::unique_ptr<float[]>(new (std::nothrow) float[static_cast<std::size_t>(slots)]());
+}
+
+void DelayLine::adopt_ring(std::unique_ptr<float[]> ring, int slots) {
+  buffer = std::move(ring);
+  size = slots;
   mask = size - 1;
   writeIndex = 0;
   lastOutput = 0.0f;
+}
+
+bool DelayLine::resize(long n) {
+  const int newSize = size_for(n);
+  std::unique_ptr<float[]> fresh = allocate_ring(newSize);
+  if (!fresh) return false;
+  adopt_ring(std::move(fresh), newSize);
   return true;
 }
 

@@ -47,6 +47,11 @@ class DelayLine {
   // kept. Returns false, keeping the old ring, when memory is exhausted.
   bool resize(long n);
 
+  // A zeroed ring of `slots` samples, or null when memory is exhausted.
+  static std::unique_ptr<float[]> allocate_ring(int slots);
+  // Takes over `ring` of `slots` samples (a power of two) as a fresh, empty line.
+  void adopt_ring(std::unique_ptr<float[]> ring, int slots);
+
   // Zeroes every slot and lastOutput; the write position stays where it is.
   void clear();
 

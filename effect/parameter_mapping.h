@@ -16,6 +16,17 @@ inline float cutoff_frequency_hz(float cutoff, float sampleRateHz) {
   return frequencyHz > kCutoffLimitHz ? kCutoffLimitHz : frequencyHz;
 }
 
+// Whether a corner is so close to half the sample rate that the low-pass is
+// left transparent instead. There the design's poles sit on the unit circle
+// (exactly at half the rate) or, once the coefficients are rounded to float,
+// can land outside it, and rounding residue grows until the wet signal is
+// nothing but clipped noise. Transparency is the low-pass's own limit at half
+// the rate. Only rates below about 40 kHz reach it: above, 20 kHz comes first.
+inline constexpr float kTransparentCornerRatio = 0.499f;
+inline bool corner_is_transparent(float frequencyHz, float sampleRateHz) {
+  return frequencyHz >= kTransparentCornerRatio * sampleRateHz;
+}
+
 // Filter Q: 1 without resonance, up to about 10 at full resonance and cutoff 0.
 inline float resonance_q(float cutoff, float resonance) {
   return 1.0f / (1.0f - (0.9f - 0.5f * cutoff) * resonance);

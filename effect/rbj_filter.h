@@ -34,6 +34,12 @@ class CFxRbjFilter {
     return y;
   }
 
+  // Makes the filter pass its input through unchanged (history is kept).
+  void set_pass_through() {
+    b0 = 1.0f;
+    b1 = b2 = a1 = a2 = 0.0f;
+  }
+
   // Forgets the past input and output; coefficients and lastOutput stay.
   void clear_history() { y1 = y2 = x1 = x2 = 0.0f; }
 

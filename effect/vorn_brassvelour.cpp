@@ -79,13 +79,15 @@ void VornBrassvelour::sizeDelayLines(float sampleRateHz) {
   const long longestSamples = static_cast<long>(vorn::kLongestMaxDelaySeconds * sampleRateHz);
   const int slots = DelayLine::size_for(longestSamples);
   if (delayLeft.size == slots && delayRight.size == slots) return;
-  // On failure a line keeps its old ring; the delay is then limited to it.
-  const bool leftDone = delayLeft.resize(longestSamples);
-  const bool rightDone = delayRight.resize(longestSamples);
-  if (leftDone != rightDone) {
-    // Keep both channels the same length: fall back to the smaller ring.
-    (leftDone ? delayLeft : delayRight).resize(std::min(delayLeft.size, delayRight.size) / 2);
-  }
+  // Both rings are allocated before either line takes its new one: the
+  // processing loop runs both channels on one length and write position. When
+  // memory runs out both lines keep their old rings, and the delay is limited
+  // to them.
+  std::unique_ptr<float[]> left = DelayLine::allocate_ring(slots);
+  std::unique_ptr<float[]> right = DelayLine::allocate_ring(slots);
+  if (!left || !right) return;
+  delayLeft.adopt_ring(std::move(left), slots);
+  delayRight.adopt_ring(std::move(right), slots);
 }
 
 void VornBrassvelour::setSampleRate(float sampleRateHz) {
@@ -127,6 +129,11 @@ void VornBrassvelour::updateFilters() {
   const float sampleRateHz = filterSampleRateHz.load(std::memory_order_relaxed);
   const float cutoffNow = cutoff.load(std::memory_order_relaxed);
   const float frequencyHz = vorn::cutoff_frequency_hz(cutoffNow, sampleRateHz);
+  if (vorn::corner_is_transparent(frequencyHz, sampleRateHz)) {
+    filterLeft.set_pass_through();
+    filterRight.set_pass_through();
+    return;
+  }
   const float q = vorn::resonance_q(cutoffNow, resonance.load(std::memory_order_relaxed));
   filterLeft.calc_filter_coeffs(filterLeft.type, frequencyHz, sampleRateHz, q, 0.0, false);
   filterRight.calc_filter_coeffs(filterRight.type, frequencyHz, sampleRateHz, q, 0.0, false);

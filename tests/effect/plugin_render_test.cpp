@@ -12,6 +12,8 @@ using testhost::Plugin;
 
 constexpr double kTwoPi = 6.283185307179586;
 
+std::vector<float> testSignal(std::size_t frames, unsigned seed);
+
 std::vector<float> impulse(std::size_t frames, float amplitude = 0.5f) {
   std::vector<float> x(frames, 0.0f);
   x[0] = amplitude;
@@ -94,9 +96,8 @@ TEST(PluginRender, ImpulseArrivesThroughTheLowPass) {
   }
 }
 
-// At 32 kHz Cutoff 1 puts the corner at exactly half the sample rate, where
-// the filter's coefficients make it the identity: only the loop is left. The
-// filters follow a new sample rate at the next Cutoff or Resonance change.
+// At 32 kHz Cutoff 1 puts the corner at half the sample rate, where the
+// filter passes its input through exactly: only the loop is left.
 void identityFilterAt32k(Plugin& p) { p.set(3, 1.0f); }
 
 TEST(PluginRender, FeedbackInvertsEachRepeat) {
@@ -111,13 +112,33 @@ TEST(PluginRender, FeedbackInvertsEachRepeat) {
   EXPECT_EQ(out[delay], 0.5f);
   EXPECT_EQ(out[2 * delay + 1], -0.25f);  // the feedback joins one frame after the output
   EXPECT_EQ(out[3 * delay + 2], 0.125f);
-  // The identity's double pole lets rounding residue build up slowly.
-  EXPECT_NEAR(out[4 * delay + 3], -0.0625f, 1e-6f);
+  EXPECT_EQ(out[4 * delay + 3], -0.0625f);
   for (std::size_t n = 0; n < out.size(); ++n) {
     if (n != delay && n != 2 * delay + 1 && n != 3 * delay + 2 && n != 4 * delay + 3) {
-      // Only rounding residue between the repeats: the filter's double pole
-      // at half the sample rate lets it grow slowly.
-      ASSERT_LT(std::fabs(out[n]), 1e-6f) << n;
+      ASSERT_LT(std::fabs(out[n]), 1e-18f) << n;  // only the anti-denormal noise
+    }
+  }
+}
+
+// Up to 40 kHz the top of the Cutoff range reaches half the sample rate, where
+// a low-pass degenerates: its poles sit on the unit circle, or outside it once
+// the coefficients are rounded to float. Rounding residue then grows until the
+// wet signal is clipped noise that never stops. After loud input the wet
+// signal must die away, at the top of the range and just below it.
+TEST(PluginRender, CornersNearHalfTheSampleRateStayStable) {
+  const std::vector<float> loud = testSignal(32000 * 6, 11);
+  for (float cutoff : {1.0f, 0.99999f, 0.9999f, 0.9995f, 0.99f}) {
+    for (float resonance : {0.0f, 1.0f}) {
+      Plugin p(32000.0f);
+      p.set(1, 1.0f);
+      p.set(3, cutoff);
+      p.set(4, resonance);
+      p.set(7, 0.001f);  // 4 ms at most
+      p.render(loud);
+      const std::vector<float> tail = p.render(std::vector<float>(16000, 0.0f));
+      float late = 0.0f;
+      for (std::size_t n = 8000; n < tail.size(); ++n) late = std::max(late, std::fabs(tail[n]));
+      EXPECT_LT(late, 1e-6f) << "Cutoff " << cutoff << ", Resonance " << resonance;
     }
   }
 }
