@@ -1,6 +1,7 @@
 #include "gui/core/image_decoder.h"
 
 #include <jpeglib.h>
+#include <sys/stat.h>
 
 #include <csetjmp>
 #include <cstdint>
@@ -92,12 +93,14 @@ bool readImageFile(const std::string& path, std::vector<unsigned char>& bytes) {
   bytes.clear();
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return false;
-  bool ok = std::fseek(file, 0, SEEK_END) == 0;
-  const long length = ok ? std::ftell(file) : -1;
-  ok = ok && length >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
+  // Only a regular file of sane size is read: a folder or a device named like
+  // an image reports a meaningless length, which must not become an allocation.
+  struct stat info {};
+  bool ok = fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
+            info.st_size <= kMaxImageFileBytes;
   if (ok) {
-    bytes.resize(static_cast<std::size_t>(length));
-    ok = length == 0 || std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    bytes.resize(static_cast<std::size_t>(info.st_size));
+    ok = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
   }
   std::fclose(file);
   if (!ok) bytes.clear();

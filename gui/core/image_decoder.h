@@ -14,8 +14,11 @@
 // taken for damage rather than allocated.
 inline constexpr long kMaxImageSide = 32767;
 inline constexpr long kMaxImagePixels = 1L << 25;
+// Largest image file read: an uncompressed BMP of kMaxImagePixels fits well.
+inline constexpr long kMaxImageFileBytes = 256L << 20;
 
-// The whole file, or false when it cannot be read.
+// The whole file, or false when it cannot be read or is no regular file of
+// at most kMaxImageFileBytes.
 bool readImageFile(const std::string& path, std::vector<unsigned char>& bytes);
 
 // PNG with its alpha channel: a premultiplied ARGB32 (or RGB24) surface.

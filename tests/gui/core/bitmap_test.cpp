@@ -178,6 +178,9 @@ TEST(BitmapLoading, DamagedFilesLeaveAnEmptyBitmapThatDrawsNothing) {
   damaged.push_back(folder.path + "/missing.png");
   damaged.push_back(folder.file("wrong.gif", png));
   damaged.push_back(folder.file("upper.PNG", png));
+  // A folder named like an image: some file systems report an enormous length for it.
+  std::filesystem::create_directory(folder.path + "/folder.png");
+  damaged.push_back(folder.path + "/folder.png");
 
   Canvas canvas;
   for (const std::string& path : damaged) {
