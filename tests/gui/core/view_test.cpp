@@ -265,6 +265,28 @@ TEST_F(FrameTest, WheelReachesTheChildInItsOwnCoordinates) {
   nested->forget();
 }
 
+TEST_F(FrameTest, PointerLocationOfANestedViewIsInItsParentsCoordinates) {
+  auto* outer = new CViewContainer(CRect(20, 30, 180, 140), frame);
+  frame->addView(outer);
+  auto* inner = new CViewContainer(CRect(10, 5, 110, 100), frame);
+  outer->addView(inner);
+  auto* leaf = new ViewProbe(CRect(4, 4, 20, 20));
+  inner->addView(leaf);
+  CDrawContext* context = frame->createDrawContext();
+  platform->pointer = CPoint(70, 60);
+
+  CPoint where;
+  leaf->getMouseLocation(context, where);
+  EXPECT_EQ(where, CPoint(70 - 20 - 10, 60 - 30 - 5));
+  outer->getMouseLocation(context, where);
+  EXPECT_EQ(where, CPoint(70, 60));
+  EXPECT_EQ(context->offset, CPoint(0, 0));  // both offsets are put back
+  EXPECT_EQ(context->screenOffset, CPoint(0, 0));
+  leaf->getMouseLocation(nullptr, where);  // nothing to ask: unchanged
+  EXPECT_EQ(where, CPoint(70, 60));
+  context->forget();
+}
+
 TEST_F(FrameTest, DragEventsFollowTheViewUnderThePointer) {
   auto* left = new ViewProbe(CRect(0, 0, 50, 50));
   auto* right = new ViewProbe(CRect(100, 0, 150, 50));
