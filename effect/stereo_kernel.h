@@ -47,6 +47,15 @@ struct FrameState {
   float inputPeak, outputPeak;
 };
 
+// The interpolation fraction to use at base slot `at`. A read delay of half
+// a sample or less rounds to the slot just written with a negative fraction,
+// and the line through it and the next slot would take that next slot, the
+// oldest sample in the ring (seconds old), as its second point. The read then
+// stays at the sample just written: nothing is ever read past the newest one.
+[[gnu::always_inline]] inline float newest_side_fraction(int at, int written, float fraction) {
+  return (at == written && fraction < 0.0f) ? 0.0f : fraction;
+}
+
 // Filter step, then the wet clip and the dry/wet mix of one channel.
 [[gnu::always_inline]] inline float filter_and_mix(const BlockConstants& k, float delayed,
                                                    float& x1, float& x2, float& y1, float& y2,
@@ -82,14 +91,15 @@ template <typename NextDelay>
     const float dryRight = inRight + noise;
 
     // Write both lines, then read both at the shared fractional position.
-    k.ringLeft[s.writeIndex] = k.clip(dryLeft - k.feedback * s.y1Left);
-    k.ringRight[s.writeIndex] = k.clip(dryRight - k.feedback * s.y1Right);
-    const float position = static_cast<float>(s.writeIndex + k.ringSize) - delaySamples;
-    s.writeIndex = (s.writeIndex + 1) & mask;
+    const int written = s.writeIndex;
+    k.ringLeft[written] = k.clip(dryLeft - k.feedback * s.y1Left);
+    k.ringRight[written] = k.clip(dryRight - k.feedback * s.y1Right);
+    const float position = static_cast<float>(written + k.ringSize) - delaySamples;
+    s.writeIndex = (written + 1) & mask;
     const int base = round_to_int(position);
-    const float fraction = position - static_cast<float>(base);
-    const float rest = 1.0f - fraction;
     const int at = base & mask;
+    const float fraction = newest_side_fraction(at, written, position - static_cast<float>(base));
+    const float rest = 1.0f - fraction;
     const int next = (base + 1) & mask;
     s.lineLeft = rest * k.ringLeft[at] + fraction * k.ringLeft[next];
     s.lineRight = rest * k.ringRight[at] + fraction * k.ringRight[next];
@@ -179,14 +189,15 @@ template <typename NextDelay>
     const __m128 dry =
         _mm_add_ps(stereo_pair(inLeft, k.inRight[i]), _mm_set1_ps(noise_value(noiseState)));
 
-    const __m128 written = clip(_mm_sub_ps(dry, _mm_mul_ps(feedback, y1)));
-    k.ringLeft[writeIndex] = _mm_cvtss_f32(written);
-    k.ringRight[writeIndex] = right_lane(written);
-    const float position = static_cast<float>(writeIndex + k.ringSize) - delaySamples;
-    writeIndex = (writeIndex + 1) & mask;
+    const __m128 entering = clip(_mm_sub_ps(dry, _mm_mul_ps(feedback, y1)));
+    const int written = writeIndex;
+    k.ringLeft[written] = _mm_cvtss_f32(entering);
+    k.ringRight[written] = right_lane(entering);
+    const float position = static_cast<float>(written + k.ringSize) - delaySamples;
+    writeIndex = (written + 1) & mask;
     const int base = round_to_int(position);
-    const float fraction = position - static_cast<float>(base);
     const int at = base & mask;
+    const float fraction = newest_side_fraction(at, written, position - static_cast<float>(base));
     const int next = (base + 1) & mask;
     line = _mm_add_ps(
         _mm_mul_ps(_mm_set1_ps(1.0f - fraction), stereo_pair(k.ringLeft[at], k.ringRight[at])),

@@ -162,6 +162,25 @@ TEST(PluginRender, FullFeedbackStaysWithinFullScale) {
   EXPECT_EQ(late, 1.0f);
 }
 
+// A read delay of half a sample or less rounds to the slot just written; the
+// straight line through it must not take the slot after it, which holds the
+// oldest sample in the ring: that mixed audio from seconds ago into the
+// output. Here 0.32 samples of delay, and a loud second that, once the ring
+// has come round, sits in the slots after the newest ones.
+TEST(PluginRender, ShortDelaysNeverReachBackRoundTheRing) {
+  Plugin p(32000.0f);
+  identityFilterAt32k(p);
+  p.set(1, 1.0f);
+  p.set(5, 0.0f);
+  p.set(7, 0.0f);   // 1 ms, 32 samples
+  p.set(2, 0.01f);  // 0.32 samples
+  p.render(testSignal(32000, 12));
+  const std::vector<float> after = p.render(std::vector<float>(262144, 0.0f));
+  float loudest = 0.0f;
+  for (float v : after) loudest = std::max(loudest, std::fabs(v));
+  EXPECT_LT(loudest, 1e-18f);
+}
+
 // A host's input buffers belong to the host: the noise is never written into them.
 TEST(PluginRender, InputsAreNeverWritten) {
   Plugin p;

@@ -4,7 +4,8 @@
 // defined in. The model follows the plug-in's own rules where they differ from
 // the original design (lines sized for the current rate, filters redesigned
 // on a rate change, suspend forgets the fed-back sample, inputs not written,
-// the filter transparent for corners within 0.2 % of half the sample rate).
+// the filter transparent for corners within 0.2 % of half the sample rate,
+// no read past the newest sample for delays of half a sample or less).
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -41,11 +42,13 @@ struct ModelLine {
     writeIndex = 0;
   }
   float tick(float in) {
+    const int newest = writeIndex;
     ring[static_cast<std::size_t>(writeIndex)] = in;
     const float position = static_cast<float>(writeIndex + size) - delay;
     writeIndex = (writeIndex + 1) & (size - 1);
     const long i = lrintf(position);
-    const float f = position - static_cast<float>(i);
+    float f = position - static_cast<float>(i);
+    if ((i & (size - 1)) == newest && f < 0.0f) f = 0.0f;
     const float a = ring[static_cast<std::size_t>(i & (size - 1))];
     const float b = ring[static_cast<std::size_t>((i + 1) & (size - 1))];
     return (1.0f - f) * a + f * b;
@@ -498,6 +501,10 @@ TEST(ReferenceRender, AnalogApproachProgramsAndSuspend) {
         twin.set(10, 0.5f);  // exactly 0.5 is Analog too
         twin.set(5, 1.0f);
         twin.set(7, 0.4f);
+        break;
+      case 200:
+        twin.set(5, 0.001f);  // a fast approach to no delay, through
+        twin.set(2, 0.0f);    // fractions of a sample
         break;
       default:
         break;
