@@ -145,7 +145,13 @@ void VornBrassvelour::setParameter(VstInt32 index, float value) {
     return;
   }
   if (!std::isfinite(value)) return;
-  value = std::clamp(value, 0.0f, 1.0f);
+  // Values from outside are normalised to [0, 1]. A program being applied may
+  // carry a Max Delay that tempo sync rewrote above 1 (several divisions of a
+  // slow tempo); it is applied as stored, so switching programs keeps the
+  // delay time. The delay recomputation limits it to what the lines hold.
+  if (!(index == kMaxDelay && loadingProgram.load(std::memory_order_relaxed))) {
+    value = std::clamp(value, 0.0f, 1.0f);
+  }
   if (index == kMaxDelay && vorn::kLongestMaxDelaySeconds * value < kShortestMaxDelaySeconds) {
     value = kShortestMaxDelay;
   }

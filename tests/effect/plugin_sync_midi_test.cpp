@@ -73,6 +73,28 @@ TEST_F(SyncFixture, RewrittenValuesGoIntoTheProgramAndStayWhenSyncGoesOff) {
   EXPECT_EQ(p->get(2), 0.5f);
 }
 
+// Sync can rewrite Max Delay above 1: three dotted halves at 120 bpm are
+// 198450 samples, 1.125 of four seconds. Applying the program again (a
+// program switch and back) must keep it, and with it the delay time.
+TEST_F(SyncFixture, MaxDelayRewrittenAboveOneSurvivesProgramSwitches) {
+  start();
+  p->set(7, 1.0f);
+  syncOn(21);  // "1/2 P": 66150 samples
+  EXPECT_EQ(p->get(7), 1.125f);
+  p->set(8, 0.0f);
+  block(*p);
+  EXPECT_EQ(p->display(2), "1.500 s");
+  p->dispatch(effSetProgram, 0, 1);
+  p->dispatch(effSetProgram, 0, 0);
+  block(*p);
+  EXPECT_EQ(p->get(7), 1.125f);
+  EXPECT_EQ(p->display(2), "1.500 s");
+  EXPECT_EQ(p->display(7), "4.500 s");
+  // A host's own value above 1 is still taken as 1.
+  p->set(7, 1.125f);
+  EXPECT_EQ(p->get(7), 1.0f);
+}
+
 TEST_F(SyncFixture, TempoIsReadWhenSyncIsSwitchedOn) {
   host.timeInfo.tempo = 60.0;
   start();
