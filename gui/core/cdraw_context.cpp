@@ -392,28 +392,47 @@ void CDrawContext::drawArc(const CRect& rect, float startAngle, float endAngle, 
   releaseCairo(cr);
 }
 
+namespace {
+
+// The oval and the two angles (in 1/64 degree) of an arc given by a rectangle
+// and two points, shifted into surface coordinates. Equal points mean the
+// whole oval.
+struct PointArc {
+  CPoint ovalCenter;
+  long rx;
+  long ry;
+  std::int32_t angle1;
+  std::int32_t angle2;
+};
+
+PointArc pointArc(CRect r, CPoint p1, CPoint p2, const CPoint& offset) {
+  r.offset(offset.h, offset.v);
+  p1.offset(offset.h, offset.v);
+  p2.offset(offset.h, offset.v);
+  const long rx = (r.right - r.left) / 2;
+  const long ry = (r.bottom - r.top) / 2;
+  PointArc arc{CPoint(r.left + rx, r.top + ry), rx, ry, 0, kFullTurn64ths};
+  if (!(p1 == p2)) {
+    CPoint center((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    arc.angle1 = convertPoint2Angle(center, p1);
+    arc.angle2 = convertPoint2Angle(center, p2);
+  }
+  return arc;
+}
+
+}  // namespace
+
 void CDrawContext::drawArc(const CRect& rect, const CPoint& point1, const CPoint& point2) {
   cairo_t* cr = beginCairo();
   if (!cr) return;
-  CRect r = rect;
-  r.offset(offset.h, offset.v);
-  CPoint p1(point1.h + offset.h, point1.v + offset.v);
-  CPoint p2(point2.h + offset.h, point2.v + offset.v);
-  CPoint center((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-  std::int32_t start = 0;
-  std::int32_t sweep = kFullTurn64ths;
-  if (!(p1 == p2)) {
-    start = convertPoint2Angle(center, p1);
-    sweep = convertPoint2Angle(center, p2) - start;
-    if (sweep < 0) sweep += kFullTurn64ths;
-  }
-  const long rx = (r.right - r.left) / 2;
-  const long ry = (r.bottom - r.top) / 2;
-  const CPoint ovalCenter(r.left + rx, r.top + ry);
-  if (rx != 0 && ry != 0) {
+  const PointArc arc = pointArc(rect, point1, point2, offset);
+  const std::int32_t start = arc.angle1;
+  std::int32_t sweep = arc.angle2 - start;
+  if (sweep < 0) sweep += kFullTurn64ths;
+  if (arc.rx != 0 && arc.ry != 0) {
     // Same angle convention as fillArc and the float drawArc, so the arc runs
     // from the direction of point1 counter-clockwise to that of point2.
-    addOvalToPath(cr, ovalCenter, rx, ry, -(start / 64), -(start / 64) - sweep / 64);
+    addOvalToPath(cr, arc.ovalCenter, arc.rx, arc.ry, -(start / 64), -(start / 64) - sweep / 64);
     strokeCurrentPath(cr);
   }
   releaseCairo(cr);
@@ -422,22 +441,9 @@ void CDrawContext::drawArc(const CRect& rect, const CPoint& point1, const CPoint
 void CDrawContext::fillArc(const CRect& rect, const CPoint& point1, const CPoint& point2) {
   cairo_t* cr = beginCairo();
   if (!cr) return;
-  CRect r = rect;
-  r.offset(offset.h, offset.v);
-  CPoint p1(point1.h + offset.h, point1.v + offset.v);
-  CPoint p2(point2.h + offset.h, point2.v + offset.v);
-  CPoint center((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-  std::int32_t angle1 = 0;
-  std::int32_t angle2 = kFullTurn64ths;
-  if (!(p1 == p2)) {
-    angle1 = convertPoint2Angle(center, p1);
-    angle2 = convertPoint2Angle(center, p2);
-  }
-  const long rx = (r.right - r.left) / 2;
-  const long ry = (r.bottom - r.top) / 2;
-  const CPoint ovalCenter(r.left + rx, r.top + ry);
-  if (rx != 0 && ry != 0) {
-    addOvalToPath(cr, ovalCenter, rx, ry, angle1 / -64, angle2 / -64);
+  const PointArc arc = pointArc(rect, point1, point2, offset);
+  if (arc.rx != 0 && arc.ry != 0) {
+    addOvalToPath(cr, arc.ovalCenter, arc.rx, arc.ry, arc.angle1 / -64, arc.angle2 / -64);
     cairo_close_path(cr);
     fillCurrentPath(cr);
   }
