@@ -33,13 +33,3 @@ bool HeadlessPlatform::moveTo(long x, long y) {
   origin = CPoint(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
   return true;
 }
-
-std::uint32_t HeadlessPlatform::pixel(int x, int y) {
-  cairo_surface_flush(surface);
-  if (x < 0 || y < 0 || x >= cairo_image_surface_get_width(surface) ||
-      y >= cairo_image_surface_get_height(surface))
-    return 0;
-  const unsigned char* data = cairo_image_surface_get_data(surface);
-  return *reinterpret_cast<const std::uint32_t*>(
-      data + y * cairo_image_surface_get_stride(surface) + x * 4);
-}

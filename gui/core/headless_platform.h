@@ -27,9 +27,6 @@ class HeadlessPlatform : public CFramePlatform {
   bool moveTo(long x, long y) override;
   void setDropActive(bool active) override { dropActive = active; }
 
-  // The pixel at (x, y) as 0xAARRGGBB (premultiplied).
-  std::uint32_t pixel(int x, int y);
-
   CPoint pointer;
   long buttons = 0;
   bool nextWaitDoubleClick = false;
