@@ -43,6 +43,16 @@ class CFramePlatform {
   // Position of the frame's window in its parent window.
   virtual bool position(long& x, long& y) = 0;
   virtual bool moveTo(long x, long y) = 0;
+  // Top-left corner of the frame on the screen (root-window coordinates), for
+  // placing pop-up windows beside it; false when it cannot be told.
+  virtual bool screenPosition(long& x, long& y) {
+    (void)x;
+    (void)y;
+    return false;
+  }
+  // Handles what the window system has sent, waiting up to `waitMilliseconds`
+  // for the first event when none is pending.
+  virtual void dispatchEvents(int waitMilliseconds) { (void)waitMilliseconds; }
   // Installs or removes the drop target (XDND) on the window.
   virtual void setDropActive(bool active) = 0;
 };

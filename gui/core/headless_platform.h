@@ -25,6 +25,7 @@ class HeadlessPlatform : public CFramePlatform {
   bool resize(long width, long height) override;
   bool position(long& x, long& y) override;
   bool moveTo(long x, long y) override;
+  bool screenPosition(long& x, long& y) override { return position(x, y); }
   void setDropActive(bool active) override { dropActive = active; }
 
   CPoint pointer;
