@@ -55,7 +55,11 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
     case effEditGetRect:
       return editor && editor->getRect(static_cast<ERect**>(ptr)) ? 1 : 0;
     case effEditOpen:
-      return editor && editor->open(ptr) ? 1 : 0;
+      if (!editor) return 0;
+      // A second open without a close moves the editor to the new window
+      // instead of building a second one over the first.
+      if (editor->isOpen()) editor->close();
+      return editor->open(ptr) ? 1 : 0;
     case effEditClose:
       if (editor) editor->close();
       return 0;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "gui/core/cdraw_context.h"
+#include "gui/core/knob_mode.h"
 
 namespace {
 
@@ -198,7 +199,7 @@ void CFrame::platformWheel(const CPoint& where, CMouseWheelAxis axis, float dist
 
 unsigned long CFrame::getTicks() const { return editor ? editor->getTicks() : 0; }
 
-long CFrame::getKnobMode() const { return editor ? editor->getKnobMode() : 0; }
+long CFrame::getKnobMode() const { return gProcessKnobMode.load(std::memory_order_relaxed); }
 
 void CFrame::beginEdit(long index) {
   if (editor) editor->beginEdit(static_cast<std::int32_t>(index));

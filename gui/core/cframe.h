@@ -83,6 +83,13 @@ class CFrame : public CViewContainer {
   void platformDraw(cairo_surface_t* surface, const CRect* updateArea);
   void platformMouse(CPoint where, long buttons);
   void platformWheel(const CPoint& where, CMouseWheelAxis axis, float distance);
+  // A drag from another program: `drag` points at its items (a DragItemList,
+  // see cdrag_container.h), `where` is in frame coordinates. The container
+  // lives from enter to drop or leave.
+  void platformDragEnter(void* drag, const CPoint& where);
+  void platformDragMove(const CPoint& where);
+  void platformDragLeave(const CPoint& where);
+  void platformDrop(const CPoint& where);
 
   // The current draw context (remembered for the caller), or a new one on the window.
   CDrawContext* createDrawContext();

@@ -1,0 +1,55 @@
+// The editor base of effects whose editor is built on our toolkit: it holds
+// the editor's rectangle and its frame, forwards the host's idle, key and
+// wheel calls to the frame, and the frame's edit gestures to the effect.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "aeff_editor.h"
+#include "gui/core/cframe_editor.h"
+
+class CFrame;
+
+class AEffGUIEditor : public AEffEditor, public CFrameEditor {
+ public:
+  explicit AEffGUIEditor(AudioEffect* effect);
+  ~AEffGUIEditor() override;
+
+  bool getRect(ERect** rect) override;
+  void idle() override;
+  bool onKeyDown(VstKeyCode& keyCode) override;
+  bool onKeyUp(VstKeyCode& keyCode) override;
+  bool onWheel(float distance) override;
+  bool setKnobMode(VstInt32 mode) override;
+
+  // Called by the effect after each parameter change; the editor itself
+  // decides what to show.
+  virtual void setParameter(VstInt32 index, float value) {
+    (void)index;
+    (void)value;
+  }
+  void beginEdit(VstInt32 index) override;
+  void endEdit(VstInt32 index) override;
+  // Keeps the host and the window alive while a control tracks the mouse:
+  // a full idle pass at most every 100 ms, the window's events in between.
+  void doIdleStuff() override;
+
+  // Milliseconds of the monotonic clock, wrapping at 2^32.
+  std::uint32_t getTicks() override;
+  std::int32_t getKnobMode() override;
+  bool sizeWindow(long width, long height) override;
+  // Blocks the calling thread for `ms` milliseconds.
+  void wait(std::uint32_t ms);
+
+  CFrame* getFrame() const { return frame; }
+
+  // The knob mode of every editor in the process; the last setKnobMode wins.
+  static std::atomic<std::int32_t>& knobMode;
+
+ protected:
+  ERect rect{};
+  std::uint32_t nextIdleTicks = 0;
+  bool inIdleStuff = false;
+  CFrame* frame = nullptr;  // created and deleted by the derived editor
+};

@@ -1,0 +1,540 @@
+#include "gui/platform/x11/x11_frame_platform.h"
+
+#include <poll.h>
+
+#include <cerrno>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+#include "gui/core/cframe.h"
+#include "gui/platform/x11/x11_forwarded_events.h"
+
+namespace {
+
+struct FreeDeleter {
+  void operator()(void* p) const { std::free(p); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeDeleter>;
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::uint32_t kEventMask = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS |
+                                     XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_BUTTON_MOTION |
+                                     XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
+                                     XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+constexpr int kDoubleClickMilliseconds = 400;
+// Bounds on what one dispatch takes in, so a flood of events cannot hold
+// the host's thread or memory.
+constexpr int kMaxEventsPerDispatch = 512;
+constexpr std::size_t kMaxDeferredEvents = 1024;
+
+bool isInput(const xcb_generic_event_t* event) {
+  switch (event->response_type & 0x7f) {
+    case XCB_BUTTON_PRESS:
+    case XCB_BUTTON_RELEASE:
+    case XCB_KEY_PRESS:
+    case XCB_KEY_RELEASE:
+    case XCB_CLIENT_MESSAGE:
+    case XCB_SELECTION_NOTIFY:
+      return true;
+    default:
+      return false;
+  }
+}
+
+long modifierBits(std::uint16_t state) {
+  long bits = 0;
+  if (state & XCB_MOD_MASK_SHIFT) bits |= kModShift;
+  if (state & XCB_MOD_MASK_CONTROL) bits |= kModCommand;
+  if (state & XCB_MOD_MASK_1) bits |= kModAlt;
+  if (state & XCB_MOD_MASK_4) bits |= kModControl;
+  return bits;
+}
+
+bool hasImageLayout(const xcb_visualtype_t& visual, std::uint8_t depth) {
+  return visual._class == XCB_VISUAL_CLASS_TRUE_COLOR && visual.red_mask == 0xff0000 &&
+         visual.green_mask == 0xff00 && visual.blue_mask == 0xff && (depth == 24 || depth == 32);
+}
+
+// The visual with this id and its depth; null when the screen has none.
+const xcb_visualtype_t* findVisual(xcb_screen_t* screen, xcb_visualid_t id, std::uint8_t& depth) {
+  for (auto d = xcb_screen_allowed_depths_iterator(screen); d.rem; xcb_depth_next(&d)) {
+    for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v)) {
+      if (v.data->visual_id == id) {
+        depth = d.data->depth;
+        return v.data;
+      }
+    }
+  }
+  return nullptr;
+}
+
+bool thirtyTwoBitsPerPixel(xcb_connection_t* connection, std::uint8_t depth) {
+  const xcb_setup_t* setup = xcb_get_setup(connection);
+  for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
+    if (f.data->depth == depth) return f.data->bits_per_pixel == 32;
+  return false;
+}
+
+xcb_screen_t* screenWithRoot(xcb_connection_t* connection, xcb_window_t root) {
+  for (auto s = xcb_setup_roots_iterator(xcb_get_setup(connection)); s.rem; xcb_screen_next(&s))
+    if (s.data->root == root) return s.data;
+  return nullptr;
+}
+
+bool hostIsLittleEndian() {
+  const std::uint16_t probe = 1;
+  unsigned char first = 0;
+  std::memcpy(&first, &probe, 1);
+  return first == 1;
+}
+
+}  // namespace
+
+std::unique_ptr<CFramePlatform> X11FramePlatform::create(CFrame& frame, std::uint32_t parent) {
+  if (parent == XCB_NONE) return nullptr;
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(connection)) {
+    xcb_disconnect(connection);
+    return nullptr;
+  }
+  // The parent's geometry tells whether the id is a window, and on which screen.
+  Reply<xcb_get_geometry_reply_t> geometry(
+      xcb_get_geometry_reply(connection, xcb_get_geometry(connection, parent), nullptr));
+  xcb_screen_t* screen = geometry ? screenWithRoot(connection, geometry->root) : nullptr;
+  if (!screen) {
+    xcb_disconnect(connection);
+    return nullptr;
+  }
+  std::unique_ptr<X11FramePlatform> platform(new X11FramePlatform(frame, connection, screen));
+  if (!platform->openWindow(parent, frame.getWidth(), frame.getHeight())) return nullptr;
+  return platform;
+}
+
+X11FramePlatform::X11FramePlatform(CFrame& frame, xcb_connection_t* connection,
+                                   xcb_screen_t* screen)
+    : frame(frame),
+      connection(connection),
+      screen(screen),
+      keyboard(std::make_unique<X11Keyboard>(connection)),
+      cursors(std::make_unique<X11Cursors>(connection, screen)) {}
+
+X11FramePlatform::~X11FramePlatform() {
+  if (window != XCB_NONE) unregisterForwardedEvents(window);
+  for (xcb_generic_event_t* event : deferred) std::free(event);
+  deferred.clear();
+  xdnd.reset();
+  cursors.reset();
+  keyboard.reset();
+  if (usable()) {
+    xcb_destroy_window(connection, window);
+    xcb_free_gc(connection, gc);
+  }
+  if (backBuffer) cairo_surface_destroy(backBuffer);
+  // Closing the connection gives back whatever the server still holds for us.
+  xcb_disconnect(connection);
+}
+
+bool X11FramePlatform::openWindow(std::uint32_t parent, long width, long height) {
+  width = std::clamp(width, 1L, 32767L);
+  height = std::clamp(height, 1L, 32767L);
+  Reply<xcb_get_window_attributes_reply_t> parentAttributes(xcb_get_window_attributes_reply(
+      connection, xcb_get_window_attributes(connection, parent), nullptr));
+  if (!parentAttributes) return false;
+
+  // Inherit the parent's visual when our pixels fit it; else use the screen's own.
+  std::uint8_t parentDepth = 0;
+  const xcb_visualtype_t* parentVisual = findVisual(screen, parentAttributes->visual, parentDepth);
+  std::uint32_t valueMask = XCB_CW_BACK_PIXMAP | XCB_CW_EVENT_MASK;
+  std::uint32_t values[4] = {XCB_BACK_PIXMAP_NONE, kEventMask, 0, 0};
+  xcb_visualid_t visual = XCB_COPY_FROM_PARENT;
+  if (parentVisual && hasImageLayout(*parentVisual, parentDepth)) {
+    depth = parentDepth;
+  } else {
+    std::uint8_t rootDepth = 0;
+    const xcb_visualtype_t* rootVisual = findVisual(screen, screen->root_visual, rootDepth);
+    if (!rootVisual || !hasImageLayout(*rootVisual, rootDepth)) return false;
+    depth = rootDepth;
+    visual = screen->root_visual;
+    valueMask = XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP;
+    values[1] = 0;
+    values[2] = kEventMask;
+    values[3] = screen->default_colormap;
+  }
+  if (!thirtyTwoBitsPerPixel(connection, depth)) return false;
+
+  window = xcb_generate_id(connection);
+  const auto cookie = xcb_create_window_checked(
+      connection, visual == XCB_COPY_FROM_PARENT ? XCB_COPY_FROM_PARENT : depth, window, parent, 0,
+      0, static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), 0,
+      XCB_WINDOW_CLASS_INPUT_OUTPUT, visual, valueMask, values);
+  if (xcb_generic_error_t* error = xcb_request_check(connection, cookie)) {
+    std::free(error);
+    window = XCB_NONE;
+    return false;
+  }
+  gc = xcb_generate_id(connection);
+  xcb_create_gc(connection, gc, window, 0, nullptr);
+
+  const xcb_setup_t* setup = xcb_get_setup(connection);
+  swapBytes = (setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST) != hostIsLittleEndian();
+  maxRequestBytes = xcb_get_maximum_request_length(connection) * 4u;
+  if (!atoms.intern(connection)) return false;
+
+  const std::uintptr_t proc = forwardedEventProcAddress();
+  std::uint32_t procWords[2] = {static_cast<std::uint32_t>(proc),
+                                static_cast<std::uint32_t>(static_cast<std::uint64_t>(proc) >> 32)};
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atoms.xEventProc, atoms.xEventProc,
+                      32, sizeof(void*) / 4, procWords);
+  xdnd = std::make_unique<XdndTarget>(connection, window, screen->root, atoms, frame);
+  if (!newBackBuffer(width, height)) return false;
+  registerForwardedEvents(window, this);
+  xcb_map_window(connection, window);
+  xcb_flush(connection);
+  return true;
+}
+
+bool X11FramePlatform::usable() const {
+  return window != XCB_NONE && !windowGone && !xcb_connection_has_error(connection);
+}
+
+bool X11FramePlatform::newBackBuffer(long width, long height) {
+  cairo_surface_t* surface = cairo_image_surface_create(
+      CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height));
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return false;
+  }
+  if (backBuffer) cairo_surface_destroy(backBuffer);
+  backBuffer = surface;
+  return true;
+}
+
+// --- Drawing ---------------------------------------------------------------------
+
+void X11FramePlatform::presentDrawing(const std::vector<CRect>& areas) {
+  if (!usable() || !backBuffer) return;
+  cairo_surface_flush(backBuffer);
+  const CRect bounds(0, 0, cairo_image_surface_get_width(backBuffer),
+                     cairo_image_surface_get_height(backBuffer));
+  for (CRect area : areas) {
+    area.bound(bounds);
+    if (!area.isEmpty()) putImage(area);
+  }
+  xcb_flush(connection);
+}
+
+void X11FramePlatform::putImage(const CRect& area) {
+  const auto* pixels = cairo_image_surface_get_data(backBuffer);
+  const int stride = cairo_image_surface_get_stride(backBuffer);
+  const std::uint32_t width = static_cast<std::uint32_t>(area.width());
+  const std::uint32_t rowBytes = width * 4;
+  constexpr std::uint32_t kRequestHeaderBytes = 64;
+  const std::uint32_t rowsPerRequest =
+      std::max<std::uint32_t>(1, (maxRequestBytes - kRequestHeaderBytes) / rowBytes);
+  scratch.resize(static_cast<std::size_t>(width) * rowsPerRequest);
+  for (std::int32_t top = area.top; top < area.bottom;) {
+    const std::uint32_t rows = std::min<std::uint32_t>(rowsPerRequest, area.bottom - top);
+    for (std::uint32_t row = 0; row < rows; ++row) {
+      const auto* source = pixels + static_cast<std::ptrdiff_t>(top + row) * stride + area.left * 4;
+      std::uint32_t* target = scratch.data() + static_cast<std::size_t>(row) * width;
+      std::memcpy(target, source, rowBytes);
+      if (swapBytes)
+        for (std::uint32_t i = 0; i < width; ++i) target[i] = __builtin_bswap32(target[i]);
+    }
+    xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc,
+                  static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(rows),
+                  static_cast<std::int16_t>(area.left), static_cast<std::int16_t>(top), 0, depth,
+                  rows * rowBytes, reinterpret_cast<const std::uint8_t*>(scratch.data()));
+    bytesSent += static_cast<std::uint64_t>(rows) * rowBytes;
+    top += static_cast<std::int32_t>(rows);
+  }
+}
+
+// --- Pointer -----------------------------------------------------------------------
+
+CPoint X11FramePlatform::pointerLocation() {
+  if (!usable()) return CPoint();
+  Reply<xcb_query_pointer_reply_t> reply(
+      xcb_query_pointer_reply(connection, xcb_query_pointer(connection, window), nullptr));
+  if (!reply || !reply->same_screen) return CPoint();
+  return CPoint(reply->win_x, reply->win_y);
+}
+
+long X11FramePlatform::pointerButtons() {
+  if (!usable()) return 0;
+  Reply<xcb_query_pointer_reply_t> reply(
+      xcb_query_pointer_reply(connection, xcb_query_pointer(connection, window), nullptr));
+  if (!reply) return 0;
+  long buttons = modifierBits(reply->mask);
+  if (reply->mask & XCB_KEY_BUT_MASK_BUTTON_1) buttons |= kMouseLeft;
+  if (reply->mask & XCB_KEY_BUT_MASK_BUTTON_2) buttons |= kMouseMiddle;
+  if (reply->mask & XCB_KEY_BUT_MASK_BUTTON_3) buttons |= kMouseRight;
+  return buttons;
+}
+
+xcb_generic_event_t* X11FramePlatform::waitEvent(int milliseconds) {
+  if (xcb_connection_has_error(connection)) return nullptr;
+  if (xcb_generic_event_t* event = xcb_poll_for_event(connection)) return event;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  pollfd descriptor{xcb_get_file_descriptor(connection), POLLIN, 0};
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return nullptr;
+    if (poll(&descriptor, 1, static_cast<int>(left)) < 0 && errno != EINTR) return nullptr;
+    if (xcb_generic_event_t* event = xcb_poll_for_event(connection)) return event;
+    if (xcb_connection_has_error(connection)) return nullptr;
+  }
+}
+
+bool X11FramePlatform::waitDoubleClick() {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(kDoubleClickMilliseconds);
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return false;
+    xcb_generic_event_t* event = waitEvent(static_cast<int>(left));
+    if (!event) return false;
+    const int type = event->response_type & 0x7f;
+    const auto* press = reinterpret_cast<const xcb_button_press_event_t*>(event);
+    if (type == XCB_BUTTON_PRESS && press->detail >= 1 && press->detail <= 3) {
+      std::free(event);
+      return true;
+    }
+    if (type == XCB_MOTION_NOTIFY) {
+      std::free(event);
+      return false;
+    }
+    if (deferred.size() < kMaxDeferredEvents)
+      deferred.push_back(event);
+    else
+      std::free(event);
+  }
+}
+
+bool X11FramePlatform::waitDrag() {
+  if (!(pointerButtons() & kMouseLeft)) return false;
+  constexpr int kRecheckMilliseconds = 50;
+  for (;;) {
+    xcb_generic_event_t* event = waitEvent(kRecheckMilliseconds);
+    if (!event) {
+      // No news: stop once the button is up (or the server is gone).
+      if (!(pointerButtons() & kMouseLeft)) return false;
+      continue;
+    }
+    const int type = event->response_type & 0x7f;
+    if (type == XCB_MOTION_NOTIFY || type == XCB_BUTTON_PRESS || type == XCB_BUTTON_RELEASE) {
+      std::free(event);
+      return type == XCB_MOTION_NOTIFY;
+    }
+    if (deferred.size() < kMaxDeferredEvents)
+      deferred.push_back(event);
+    else
+      std::free(event);
+  }
+}
+
+// --- Window ---------------------------------------------------------------------------
+
+void X11FramePlatform::setCursor(CCursorType type) {
+  if (!usable()) return;
+  const xcb_cursor_t cursor = cursors->cursorFor(type);
+  if (cursor == cursorShown) return;
+  cursorShown = cursor;
+  xcb_change_window_attributes(connection, window, XCB_CW_CURSOR, &cursor);
+  xcb_flush(connection);
+}
+
+bool X11FramePlatform::isVisible() { return usable() && mapped; }
+
+bool X11FramePlatform::resize(long width, long height) {
+  width = std::clamp(width, 1L, 32767L);
+  height = std::clamp(height, 1L, 32767L);
+  if (usable()) {
+    const std::uint32_t size[2] = {static_cast<std::uint32_t>(width),
+                                   static_cast<std::uint32_t>(height)};
+    xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                         size);
+    xcb_flush(connection);
+  }
+  return newBackBuffer(width, height);
+}
+
+bool X11FramePlatform::position(long& x, long& y) {
+  if (!usable()) return false;
+  Reply<xcb_get_geometry_reply_t> geometry(
+      xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+  if (!geometry) return false;
+  x = geometry->x;
+  y = geometry->y;
+  return true;
+}
+
+bool X11FramePlatform::moveTo(long x, long y) {
+  if (!usable()) return false;
+  const std::uint32_t origin[2] = {static_cast<std::uint32_t>(static_cast<std::int32_t>(x)),
+                                   static_cast<std::uint32_t>(static_cast<std::int32_t>(y))};
+  xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, origin);
+  xcb_flush(connection);
+  return true;
+}
+
+bool X11FramePlatform::screenPosition(long& x, long& y) {
+  if (!usable()) return false;
+  Reply<xcb_translate_coordinates_reply_t> reply(xcb_translate_coordinates_reply(
+      connection, xcb_translate_coordinates(connection, window, screen->root, 0, 0), nullptr));
+  if (!reply) return false;
+  x = reply->dst_x;
+  y = reply->dst_y;
+  return true;
+}
+
+void X11FramePlatform::setDropActive(bool active) {
+  if (!usable() || !xdnd) return;
+  xdnd->setActive(active);
+  xcb_flush(connection);
+}
+
+// --- Events ---------------------------------------------------------------------------
+
+void X11FramePlatform::dispatchEvents(int waitMilliseconds) {
+  if (xcb_connection_has_error(connection)) return;
+  ++dispatchDepth;
+  const bool outermost = dispatchDepth == 1;
+  xcb_generic_event_t* first = nullptr;
+  if (waitMilliseconds > 0 && !(outermost && !deferred.empty()))
+    first = waitEvent(waitMilliseconds);
+  for (int handled = 0; handled < kMaxEventsPerDispatch; ++handled) {
+    xcb_generic_event_t* event = nullptr;
+    if (outermost && !deferred.empty()) {
+      event = deferred.front();
+      deferred.pop_front();
+    } else if (first) {
+      event = first;
+      first = nullptr;
+    } else {
+      event = xcb_poll_for_event(connection);
+    }
+    if (!event) break;
+    // Inside a control's mouse tracking only drawing and window news are
+    // handled; clicks and keys wait until the tracking is over.
+    if (!outermost && isInput(event)) {
+      if (deferred.size() < kMaxDeferredEvents) {
+        deferred.push_back(event);
+        continue;
+      }
+    } else {
+      handle(event);
+    }
+    std::free(event);
+  }
+  std::free(first);
+  if (!xcb_connection_has_error(connection)) xcb_flush(connection);
+  --dispatchDepth;
+}
+
+void X11FramePlatform::handle(xcb_generic_event_t* event) {
+  switch (event->response_type & 0x7f) {
+    case XCB_EXPOSE: {
+      const auto& expose = *reinterpret_cast<const xcb_expose_event_t*>(event);
+      if (expose.window != window) break;
+      const CRect area(expose.x, expose.y, expose.x + expose.width, expose.y + expose.height);
+      if (exposed.isEmpty()) {
+        exposed = area;
+      } else {
+        exposed.left = std::min(exposed.left, area.left);
+        exposed.top = std::min(exposed.top, area.top);
+        exposed.right = std::max(exposed.right, area.right);
+        exposed.bottom = std::max(exposed.bottom, area.bottom);
+      }
+      if (expose.count == 0) {
+        const CRect update = exposed;
+        exposed = CRect();
+        frame.platformDraw(nullptr, &update);
+      }
+      break;
+    }
+    case XCB_BUTTON_PRESS:
+      handleButton(*reinterpret_cast<const xcb_button_press_event_t*>(event));
+      break;
+    case XCB_KEY_PRESS:
+    case XCB_KEY_RELEASE:
+      handleKey(*reinterpret_cast<const xcb_key_press_event_t*>(event),
+                (event->response_type & 0x7f) == XCB_KEY_PRESS);
+      break;
+    case XCB_MAP_NOTIFY:
+      if (reinterpret_cast<const xcb_map_notify_event_t*>(event)->window == window) mapped = true;
+      break;
+    case XCB_UNMAP_NOTIFY:
+      if (reinterpret_cast<const xcb_unmap_notify_event_t*>(event)->window == window)
+        mapped = false;
+      break;
+    case XCB_DESTROY_NOTIFY:
+      if (reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window == window) {
+        // The host took its window away; everything of ours in it went too.
+        windowGone = true;
+        mapped = false;
+      }
+      break;
+    case XCB_CLIENT_MESSAGE:
+      if (xdnd)
+        xdnd->handleClientMessage(*reinterpret_cast<const xcb_client_message_event_t*>(event));
+      break;
+    case XCB_SELECTION_NOTIFY:
+      if (xdnd)
+        xdnd->handleSelectionNotify(*reinterpret_cast<const xcb_selection_notify_event_t*>(event));
+      break;
+    default:  // errors (type 0) and everything not selected for a purpose
+      break;
+  }
+}
+
+void X11FramePlatform::handleButton(const xcb_button_press_event_t& press) {
+  if (press.event != window) return;
+  const CPoint where(press.event_x, press.event_y);
+  const long modifiers = modifierBits(press.state);
+  switch (press.detail) {
+    case 1:
+    case 2:
+    case 3: {
+      // Keys go to the window the user clicked in.
+      xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, window, press.time);
+      long buttons = modifiers | (press.detail == 1   ? kMouseLeft
+                                  : press.detail == 2 ? kMouseMiddle
+                                                      : kMouseRight);
+      // A click with the control modifier is a right click, as the context reports it.
+      if ((buttons & kModControl) && (buttons & kMouseLeft))
+        buttons = (buttons & ~(kModControl | kMouseLeft)) | kMouseRight;
+      frame.platformMouse(where, buttons);
+      break;
+    }
+    case 4:
+    case 5: {
+      // The command modifier turns the vertical wheel sideways.
+      const auto axis = (modifiers & kModCommand) ? kMouseWheelHorizontal : kMouseWheelVertical;
+      frame.platformWheel(where, axis, press.detail == 4 ? 1.0f : -1.0f);
+      break;
+    }
+    case 6:
+    case 7:
+      frame.platformWheel(where, kMouseWheelHorizontal, press.detail == 6 ? 1.0f : -1.0f);
+      break;
+    default:
+      break;
+  }
+}
+
+void X11FramePlatform::handleKey(const xcb_key_press_event_t& key, bool down) {
+  if (key.event != window) return;
+  VstKeyCode code = keyboard->translate(key.detail, key.state);
+  if (code.virt == 0 && code.character == 0) return;  // a modifier key alone
+  if (down)
+    frame.onKeyDown(code);
+  else
+    frame.onKeyUp(code);
+}

@@ -1,0 +1,79 @@
+// The frame's window on an X server: a child of the host's window on a
+// connection of its own, so nothing the server or the host does to that
+// connection reaches the host's. Drawing goes to a back buffer of the
+// frame's size and only the areas drawn are copied to the window.
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "gui/core/cframe_platform.h"
+#include "gui/platform/x11/x11_atoms.h"
+#include "gui/platform/x11/x11_cursors.h"
+#include "gui/platform/x11/x11_keys.h"
+#include "gui/platform/x11/x11_xdnd_target.h"
+
+class CFrame;
+
+class X11FramePlatform : public CFramePlatform {
+ public:
+  // Null when there is no X server, or `parent` is not a window we can use.
+  static std::unique_ptr<CFramePlatform> create(CFrame& frame, std::uint32_t parent);
+  ~X11FramePlatform() override;
+
+  cairo_surface_t* drawingSurface() override { return backBuffer; }
+  void presentDrawing(const std::vector<CRect>& areas) override;
+  CPoint pointerLocation() override;
+  long pointerButtons() override;
+  bool waitDoubleClick() override;
+  bool waitDrag() override;
+  void setCursor(CCursorType type) override;
+  bool isVisible() override;
+  bool resize(long width, long height) override;
+  bool position(long& x, long& y) override;
+  bool moveTo(long x, long y) override;
+  bool screenPosition(long& x, long& y) override;
+  void setDropActive(bool active) override;
+  void dispatchEvents(int waitMilliseconds) override;
+
+  xcb_window_t windowId() const { return window; }
+  // Bytes of image data sent to the server so far (for measurements).
+  std::uint64_t imageBytesSent() const { return bytesSent; }
+
+ private:
+  X11FramePlatform(CFrame& frame, xcb_connection_t* connection, xcb_screen_t* screen);
+  bool openWindow(std::uint32_t parent, long width, long height);
+  bool usable() const;
+  // The next event, waiting up to `milliseconds`; null when none came.
+  xcb_generic_event_t* waitEvent(int milliseconds);
+  void handle(xcb_generic_event_t* event);
+  void handleButton(const xcb_button_press_event_t& press);
+  void handleKey(const xcb_key_press_event_t& key, bool down);
+  void putImage(const CRect& area);
+  bool newBackBuffer(long width, long height);
+
+  CFrame& frame;
+  xcb_connection_t* connection;
+  xcb_screen_t* screen;
+  xcb_window_t window = XCB_NONE;
+  xcb_gcontext_t gc = XCB_NONE;
+  std::uint8_t depth = 24;
+  bool swapBytes = false;
+  std::uint32_t maxRequestBytes = 0;
+  cairo_surface_t* backBuffer = nullptr;
+  std::vector<std::uint32_t> scratch;
+  X11Atoms atoms;
+  std::unique_ptr<X11Keyboard> keyboard;
+  std::unique_ptr<X11Cursors> cursors;
+  std::unique_ptr<XdndTarget> xdnd;
+  std::deque<xcb_generic_event_t*> deferred;  // input that arrived during a nested dispatch
+  CRect exposed;
+  int dispatchDepth = 0;
+  bool mapped = false;
+  bool windowGone = false;
+  xcb_cursor_t cursorShown = XCB_NONE;
+  std::uint64_t bytesSent = 0;
+};
