@@ -2,18 +2,17 @@
 #
 # Builds a VST 2.4 plug-in as a shared object inside a Linux bundle:
 #   <build>/<Name>.vst/Contents/x86_64-linux/<Name>.so
-# The libraries are linked whole (the entry point VSTPluginMain lives in
-# brassvelour_host), the `main` alias of the entry point is added, and a
-# version script exports only those two.
+# The entry point VSTPluginMain and its `main` alias are compiled into the
+# plug-in itself; the libraries are linked as usual, so the linker takes what
+# the entry point reaches (createEffectInstance and all it needs). A version
+# script exports only the two entry points.
 function(add_vst_plugin target)
   cmake_parse_arguments(ARG "" "BUNDLE" "SOURCES;LIBRARIES" ${ARGN})
   if(NOT ARG_BUNDLE)
     set(ARG_BUNDLE ${target})
   endif()
   add_library(${target} MODULE ${ARG_SOURCES} $<TARGET_OBJECTS:brassvelour_vst_main_alias>)
-  foreach(lib ${ARG_LIBRARIES})
-    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
-  endforeach()
+  target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES})
   set(bundle_dir ${CMAKE_BINARY_DIR}/${ARG_BUNDLE}.vst)
   set_target_properties(${target} PROPERTIES
     PREFIX ""

@@ -1,0 +1,179 @@
+// The probe editor in a real window under Xvfb: the user's pointer, wheel and
+// keys reach the right view, drawing reaches the screen, and the host's
+// window calls are answered.
+#include <gtest/gtest.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+#include "editor_host.h"
+#include "gui/core/cframe.h"
+#include "gui/platform/x11/x11_frame_platform.h"
+
+namespace {
+
+class EditorWindow : public ::testing::Test, public EditorFixtureBase {
+ protected:
+  void SetUp() override {
+    if (!ready()) GTEST_SKIP() << "Xvfb is not available";
+    hostCalls().clear();
+    ASSERT_TRUE(probe.open(parent));
+    probe.editor().log.clear();
+  }
+  // Root coordinates of a point of the editor.
+  void clickAt(int x, int y, int button = 1) { user->click(kParentX + x, kParentY + y, button); }
+  std::vector<std::string>& log() { return probe.editor().log; }
+  Rgb pixelAt(int x, int y) { return user->pixel(parent, x, y); }
+
+  ProbeInstance probe;
+};
+
+TEST_F(EditorWindow, ClicksReachTheViewUnderThePointerWithButtonAndModifiers) {
+  clickAt(20, 30);
+  clickAt(40, 110, 3);  // view d at (20, 20) in a container at (10, 80): local (30, 30)
+  user->pressKey(XKB_KEY_Shift_L);
+  clickAt(150, 20, 2);
+  user->releaseKey(XKB_KEY_Shift_L);
+  user->pressKey(XKB_KEY_Control_L);
+  clickAt(240, 20);
+  user->releaseKey(XKB_KEY_Control_L);
+  user->pressKey(XKB_KEY_Super_L);
+  clickAt(250, 20);  // a Super-click is the right click of the context
+  user->releaseKey(XKB_KEY_Super_L);
+  probe.idleFor(100);
+  EXPECT_EQ(log(),
+            (std::vector<std::string>{"a mouse 20,30 buttons 1", "d mouse 30,30 buttons 4",
+                                      "b mouse 150,20 buttons 10", "c mouse 240,20 buttons 17",
+                                      "c mouse 250,20 buttons 4"}));
+  // The click on a is an edit that reaches the host as one gesture.
+  EXPECT_EQ(hostCalls(), (std::vector<std::string>{"begin 0", "automate 0 0.200", "end 0"}));
+}
+
+TEST_F(EditorWindow, WheelTurnsReachTheViewUnderThePointer) {
+  user->movePointer(kParentX + 150, kParentY + 30);
+  for (int button : {4, 5, 6, 7}) {
+    user->pressButton(button);
+    user->releaseButton(button);
+  }
+  user->pressKey(XKB_KEY_Control_L);
+  user->pressButton(4);
+  user->releaseButton(4);
+  user->releaseKey(XKB_KEY_Control_L);
+  probe.idleFor(100);
+  EXPECT_EQ(log(), (std::vector<std::string>{
+                       "b wheel 150,30 axis 1 distance 1", "b wheel 150,30 axis 1 distance -1",
+                       "b wheel 150,30 axis 0 distance 1", "b wheel 150,30 axis 0 distance -1",
+                       "b wheel 150,30 axis 0 distance 1"}));
+}
+
+TEST_F(EditorWindow, KeysReachTheFocusViewAndTabWalksTheFocus) {
+  clickAt(5, 5);  // the window takes the keyboard; the click clears the focus
+  user->tapKey(XKB_KEY_Tab);
+  user->tapKey(XKB_KEY_x);
+  user->tapKey(XKB_KEY_Tab);
+  user->tapKey(XKB_KEY_Left);
+  user->pressKey(XKB_KEY_Shift_L);
+  user->tapKey(XKB_KEY_Tab);
+  user->releaseKey(XKB_KEY_Shift_L);
+  user->tapKey(XKB_KEY_F5);
+  probe.idleFor(100);
+  EXPECT_EQ(log(),
+            (std::vector<std::string>{"b key 120 virt 0 modifier 0", "c key 0 virt 11 modifier 0",
+                                      "b key 0 virt 44 modifier 0"}));
+  EXPECT_EQ(probe.frame()->getFocusView(), &probe.view(1));
+}
+
+TEST_F(EditorWindow, AModalViewTakesEveryClickAndTurn) {
+  ASSERT_TRUE(probe.frame()->setModalView(&probe.view(5)));
+  clickAt(20, 20);  // on a, outside the modal view
+  clickAt(100, 100);
+  user->pressButton(5);
+  user->releaseButton(5);
+  probe.idleFor(100);
+  EXPECT_EQ(log(), (std::vector<std::string>{"modal mouse 100,100 buttons 1",
+                                             "modal wheel 100,100 axis 1 distance -1"}));
+  probe.frame()->setModalView(nullptr);
+}
+
+TEST_F(EditorWindow, ADragIsTrackedUntilTheButtonIsReleased) {
+  std::thread hand([&] {
+    XTestClient other(server.displayName());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (int step = 1; step <= 5; ++step) {
+      other.movePointer(kParentX + 200 + step * 10, kParentY + 100 + step * 5);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    other.releaseButton(1);
+  });
+  user->movePointer(kParentX + 200, kParentY + 100);
+  user->pressButton(1);
+  probe.idleFor(400);
+  hand.join();
+  probe.idleFor(50);
+  EXPECT_EQ(log(),
+            (std::vector<std::string>{"drag mouse 200,100 buttons 1", "drag released 250,125"}));
+}
+
+TEST_F(EditorWindow, OnlyDirtyViewsAreRedrawnAndOnlyTheirPixelsSent) {
+  auto* platform = static_cast<X11FramePlatform*>(probe.frame()->getPlatform());
+  for (int i = 0; i < 5; ++i) probe.view(i).draws = 0;
+  const auto bytesBefore = platform->imageBytesSent();
+  probe.view(0).setColor(CColor{10, 20, 30, 255});
+  probe.view(3).setColor(CColor{30, 20, 10, 255});
+  probe.idleFor(50);
+  EXPECT_EQ(probe.view(0).draws, 1);
+  EXPECT_EQ(probe.view(3).draws, 1);
+  EXPECT_EQ(probe.view(1).draws + probe.view(2).draws + probe.view(4).draws, 0);
+  EXPECT_EQ(platform->imageBytesSent() - bytesBefore, (100u * 50 + 60 * 60) * 4);
+  EXPECT_EQ(pixelAt(50, 30), (Rgb{10, 20, 30}));
+  EXPECT_EQ(pixelAt(40, 110), (Rgb{30, 20, 10}));  // nested: drawn at its frame position
+  EXPECT_EQ(pixelAt(15, 85), (Rgb{20, 20, 20}));   // its container untouched
+}
+
+TEST_F(EditorWindow, ACoveringWindowGoneIsRedrawnFromTheExposedArea) {
+  const xcb_window_t cover = user->createWindow(kParentX + 20, kParentY + 20, 100, 100);
+  user->destroyWindow(cover);
+  for (int i = 0; i < 5; ++i) probe.view(i).draws = 0;
+  probe.idleFor(100);
+  EXPECT_EQ(probe.view(0).draws, 1);
+  EXPECT_EQ(probe.view(2).draws, 0);  // outside the exposed area
+  EXPECT_EQ(pixelAt(30, 30), (Rgb{200, 40, 40}));
+  user->savePng(parent, std::string(ARTIFACT_DIR) + "/probe-editor.png");
+}
+
+TEST_F(EditorWindow, EventsForwardedByTheHostAreHandledOnce) {
+  const xcb_window_t window = user->firstChild(parent);
+  xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+      user->connection(), xcb_intern_atom(user->connection(), 1, 11, "_XEventProc"), nullptr);
+  ASSERT_NE(atom, nullptr);
+  xcb_get_property_reply_t* property = xcb_get_property_reply(
+      user->connection(),
+      xcb_get_property(user->connection(), 0, window, atom->atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 2),
+      nullptr);
+  std::free(atom);
+  ASSERT_NE(property, nullptr);
+  ASSERT_EQ(xcb_get_property_value_length(property), 8);
+  void (*proc)(void*) = nullptr;
+  std::memcpy(&proc, xcb_get_property_value(property), sizeof proc);
+  std::free(property);
+
+  clickAt(20, 30);
+  // What a host's X library hands over: type, serial, send_event, display, window.
+  struct {
+    int type;
+    unsigned long serial;
+    int sendEvent;
+    void* display;
+    unsigned long window;
+    long rest[20];
+  } event{4, 0, 0, nullptr, window, {}};
+  proc(&event);
+  EXPECT_EQ(log(), std::vector<std::string>{"a mouse 20,30 buttons 1"});
+  proc(&event);
+  probe.idleFor(50);
+  EXPECT_EQ(log().size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+// A private X server for GUI tests (Xvfb on a free display number, found
+// through -displayfd) and a client on it that plays the user and the host:
+// it makes parent windows, sends pointer and keys through XTest, reads
+// pixels back, counts the server's clients and saves screenshots.
+#pragma once
+
+#include <sys/types.h>
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <string>
+
+class XTestServer {
+ public:
+  XTestServer();
+  ~XTestServer();
+  XTestServer(const XTestServer&) = delete;
+  XTestServer& operator=(const XTestServer&) = delete;
+
+  bool running() const { return !name.empty(); }
+  const std::string& displayName() const { return name; }
+
+ private:
+  pid_t pid = -1;
+  std::string name;
+};
+
+struct Rgb {
+  int red = 0, green = 0, blue = 0;
+  bool operator==(const Rgb&) const = default;
+};
+
+class XTestClient {
+ public:
+  explicit XTestClient(const std::string& displayName);
+  ~XTestClient();
+  XTestClient(const XTestClient&) = delete;
+  XTestClient& operator=(const XTestClient&) = delete;
+
+  xcb_connection_t* connection() const { return conn; }
+  xcb_window_t root() const { return screen->root; }
+  // A mapped top-level window at (x, y), as a host's editor window.
+  xcb_window_t createWindow(int x, int y, int width, int height);
+  void destroyWindow(xcb_window_t window);
+  // Round trip: everything sent before has been processed by the server.
+  void sync();
+
+  // Pointer and keys, in root coordinates.
+  void movePointer(int x, int y);
+  void pressButton(int button);
+  void releaseButton(int button);
+  void click(int x, int y, int button = 1);
+  void pressKey(std::uint32_t keysym);
+  void releaseKey(std::uint32_t keysym);
+  void tapKey(std::uint32_t keysym);
+
+  Rgb pixel(xcb_window_t window, int x, int y);
+  bool savePng(xcb_window_t window, const std::string& path);
+  // Clients connected to the server, and the resources they hold (X-Resource).
+  int clientCount();
+  long resourceCount();
+  // The top-level child of `parent` that holds the window, or none.
+  xcb_window_t firstChild(xcb_window_t parent);
+
+ private:
+  std::uint8_t keycodeFor(std::uint32_t keysym);
+
+  xcb_connection_t* conn = nullptr;
+  xcb_screen_t* screen = nullptr;
+};
