@@ -2,6 +2,7 @@
 
 #include "frame_fixture.h"
 #include "gui/core/cview_container.h"
+#include "gui/core/knob_mode.h"
 #include "pixels.h"
 #include "view_probe.h"
 
@@ -148,7 +149,11 @@ TEST(FrameEditor, ForwardsEditsTicksAndResizing) {
   EXPECT_EQ(editor.ended, 5);
   EXPECT_EQ(editor.idles, 1);
   EXPECT_EQ(frame->getTicks(), 1234u);
+  // The knob mode is the process's, whatever the editor says.
+  gProcessKnobMode = 2;
   EXPECT_EQ(frame->getKnobMode(), 2);
+  gProcessKnobMode = 0;
+  EXPECT_EQ(frame->getKnobMode(), 0);
   EXPECT_EQ(frame->getEditor(), &editor);
 
   EXPECT_FALSE(frame->setSize(100, 100));
