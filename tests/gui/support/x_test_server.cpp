@@ -207,3 +207,28 @@ xcb_window_t XTestClient::firstChild(xcb_window_t parent) {
   if (!tree || xcb_query_tree_children_length(tree.p) == 0) return XCB_NONE;
   return xcb_query_tree_children(tree.p)[0];
 }
+
+xcb_window_t XTestClient::findWindow(const std::string& title) {
+  Freed<xcb_query_tree_reply_t> tree(
+      xcb_query_tree_reply(conn, xcb_query_tree(conn, screen->root), nullptr));
+  if (!tree) return XCB_NONE;
+  const xcb_window_t* children = xcb_query_tree_children(tree.p);
+  for (int i = 0; i < xcb_query_tree_children_length(tree.p); ++i) {
+    Freed<xcb_get_property_reply_t> name(xcb_get_property_reply(
+        conn,
+        xcb_get_property(conn, 0, children[i], XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+        nullptr));
+    if (!name) continue;
+    const std::string text(static_cast<const char*>(xcb_get_property_value(name.p)),
+                           xcb_get_property_value_length(name.p));
+    if (text == title) return children[i];
+  }
+  return XCB_NONE;
+}
+
+void XTestClient::rootPosition(xcb_window_t window, int& x, int& y) {
+  Freed<xcb_translate_coordinates_reply_t> reply(xcb_translate_coordinates_reply(
+      conn, xcb_translate_coordinates(conn, window, screen->root, 0, 0), nullptr));
+  x = reply ? reply->dst_x : 0;
+  y = reply ? reply->dst_y : 0;
+}

@@ -61,6 +61,10 @@ class XTestClient {
   long resourceCount();
   // The top-level child of `parent` that holds the window, or none.
   xcb_window_t firstChild(xcb_window_t parent);
+  // The top-level window whose name is `title`, or none.
+  xcb_window_t findWindow(const std::string& title);
+  // Where a window's top-left corner is on the screen.
+  void rootPosition(xcb_window_t window, int& x, int& y);
 
  private:
   std::uint8_t keycodeFor(std::uint32_t keysym);

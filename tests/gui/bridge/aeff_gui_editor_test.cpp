@@ -1,0 +1,125 @@
+// The editor bridge between an effect and its frame, on a headless frame.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "audio_effect_x.h"
+#include "gui/bridge/aeff_gui_editor.h"
+#include "gui/core/cframe.h"
+#include "gui/core/headless_platform.h"
+
+namespace {
+
+int gMasterIdles = 0;
+AudioEffect* gEffect = nullptr;
+
+VstIntPtr host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
+  if (opcode == audioMasterVersion) return 2400;
+  if (opcode == audioMasterIdle) {
+    ++gMasterIdles;
+    // A host that idles the editor from inside its own idle.
+    AEffect* record = gEffect->getAeffect();
+    record->dispatcher(record, effEditIdle, 0, 0, nullptr, 0.0f);
+  }
+  return 0;
+}
+
+class DirtyCounter : public CView {
+ public:
+  DirtyCounter() : CView(CRect(0, 0, 10, 10)) {}
+  void draw(CDrawContext*) override {
+    ++draws;
+    setDirty(false);
+  }
+  long onKeyDown(VstKeyCode& key) override { return key.character; }
+  int draws = 0;
+};
+
+class HeadlessEditor : public AEffGUIEditor {
+ public:
+  explicit HeadlessEditor(AudioEffect* effect) : AEffGUIEditor(effect) {}
+  bool open(void* window) override {
+    AEffGUIEditor::open(window);
+    frame = new CFrame(CRect(0, 0, 20, 20), std::make_unique<HeadlessPlatform>(20, 20), this);
+    frame->addView(view = new DirtyCounter);
+    frame->draw(static_cast<CDrawContext*>(nullptr));
+    return true;
+  }
+  void close() override {
+    delete frame;
+    frame = nullptr;
+  }
+  DirtyCounter* view = nullptr;
+};
+
+class SilentEffect : public AudioEffectX {
+ public:
+  SilentEffect() : AudioEffectX(&host, 0, 1) {}
+  void processReplacing(float**, float**, VstInt32) override {}
+};
+
+struct Instance {
+  Instance() : effect(new SilentEffect), editor(new HeadlessEditor(effect)) { gEffect = effect; }
+  ~Instance() {
+    AEffect* record = effect->getAeffect();
+    record->dispatcher(record, effClose, 0, 0, nullptr, 0.0f);
+  }
+  AudioEffectX* effect;
+  HeadlessEditor* editor;
+};
+
+TEST(AEffGUIEditor, AnswersItsRectangleOpenOrNot) {
+  Instance instance;
+  ERect* rect = nullptr;
+  EXPECT_TRUE(instance.editor->getRect(&rect));
+  ASSERT_NE(rect, nullptr);
+  EXPECT_EQ(rect->right, 0);
+  instance.editor->open(nullptr);
+  ERect* again = nullptr;
+  instance.editor->getRect(&again);
+  EXPECT_EQ(again, rect);
+}
+
+TEST(AEffGUIEditor, IdleStuffMakesAFullPassAtMostEveryHundredMilliseconds) {
+  Instance instance;
+  instance.editor->open(nullptr);
+  gMasterIdles = 0;
+  instance.editor->view->draws = 0;
+  instance.editor->view->setDirty(true);
+  instance.editor->doIdleStuff();
+  EXPECT_EQ(gMasterIdles, 1);
+  EXPECT_EQ(instance.editor->view->draws, 1);
+  // The host's effEditIdle from inside masterIdle drew nothing more.
+  instance.editor->view->setDirty(true);
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  instance.editor->doIdleStuff();
+  EXPECT_EQ(gMasterIdles, 1);
+  EXPECT_EQ(instance.editor->view->draws, 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  instance.editor->doIdleStuff();  // 40 ms early: close enough for a full pass
+  EXPECT_EQ(gMasterIdles, 2);
+  EXPECT_EQ(instance.editor->view->draws, 2);
+}
+
+TEST(AEffGUIEditor, KeysAnswerTrueOnlyWhenTheFrameHandledThemAndKnobModeIsShared) {
+  Instance one;
+  Instance two;
+  VstKeyCode key{};
+  EXPECT_FALSE(one.editor->onKeyDown(key));  // no frame yet
+  one.editor->open(nullptr);
+  one.editor->getFrame()->setFocusView(one.editor->view);
+  key.character = 1;
+  EXPECT_TRUE(one.editor->onKeyDown(key));
+  key.character = 0;
+  EXPECT_FALSE(one.editor->onKeyDown(key));
+  key.character = -1;
+  EXPECT_FALSE(one.editor->onKeyDown(key));
+
+  two.editor->open(nullptr);
+  one.editor->setKnobMode(2);
+  EXPECT_EQ(two.editor->getFrame()->getKnobMode(), 2);
+  two.editor->setKnobMode(0);
+  EXPECT_EQ(one.editor->getFrame()->getKnobMode(), 0);
+}
+
+}  // namespace
