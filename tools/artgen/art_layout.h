@@ -72,9 +72,7 @@ inline constexpr Box kResolutionMenu{375, 27, 50, 15};
 inline constexpr Box kDelayReadout{210, 195, 80, 10};
 inline constexpr Box kMaxReadout{340, 195, 60, 10};
 
-inline constexpr Box smallKnobBox(Point at) {
-  return {at.x, at.y, kSmallKnobSize, kSmallKnobSize};
-}
+inline constexpr Box smallKnobBox(Point at) { return {at.x, at.y, kSmallKnobSize, kSmallKnobSize}; }
 inline constexpr Box delayKnobBox() {
   return {kDelayKnob.x, kDelayKnob.y, kDelayKnobSize, kDelayKnobSize};
 }

@@ -51,6 +51,20 @@ void fillBrass(cairo_t* cr, double x, double y, double width, double height) {
   cairo_pattern_destroy(brass);
 }
 
+void fillBrassBand(cairo_t* cr, double top, double height) {
+  cairo_pattern_t* brass = cairo_pattern_create_linear(0, top, 0, top + height);
+  cairo_pattern_add_color_stop_rgb(brass, 0.0, colour::kBrassLight.r, colour::kBrassLight.g,
+                                   colour::kBrassLight.b);
+  cairo_pattern_add_color_stop_rgb(brass, 0.55, colour::kBrass.r, colour::kBrass.g,
+                                   colour::kBrass.b);
+  cairo_pattern_add_color_stop_rgb(brass, 1.0, mix(colour::kBrass, colour::kBrassDark, 0.6).r,
+                                   mix(colour::kBrass, colour::kBrassDark, 0.6).g,
+                                   mix(colour::kBrass, colour::kBrassDark, 0.6).b);
+  cairo_set_source(cr, brass);
+  cairo_fill(cr);
+  cairo_pattern_destroy(brass);
+}
+
 void bezel(cairo_t* cr, double x, double y, double width, double height, double radius) {
   // Dark rim all round, lighter brass lip at the bottom edge.
   roundedRect(cr, x - 2, y - 2, width + 4, height + 4, radius + 2);

@@ -58,6 +58,8 @@ void roundedRect(cairo_t* cr, double x, double y, double width, double height, d
 
 // A brass surface lit from the upper left, filling the current path.
 void fillBrass(cairo_t* cr, double x, double y, double width, double height);
+// Polished brass lit from above (lettering, strips), filling the current path.
+void fillBrassBand(cairo_t* cr, double top, double height);
 // A recessed frame around a box: dark inner shadow above, a brass glint below.
 void bezel(cairo_t* cr, double x, double y, double width, double height, double radius);
 // A brass screw head with a slot at `angle` radians.

@@ -59,7 +59,8 @@ void drawBody(cairo_t* cr, const KnobLook& look, double value) {
   const double skirt = look.skirtRadius;
   const double cap = look.capRadius;
   // Shadow cast downwards by a light above the panel.
-  cairo_pattern_t* shadow = cairo_pattern_create_radial(c, c + 1.5, skirt - 1, c, c + 1.5, skirt + 3);
+  cairo_pattern_t* shadow =
+      cairo_pattern_create_radial(c, c + 1.5, skirt - 1, c, c + 1.5, skirt + 3);
   cairo_pattern_add_color_stop_rgba(shadow, 0, 0, 0, 0, 0.65);
   cairo_pattern_add_color_stop_rgba(shadow, 1, 0, 0, 0, 0);
   cairo_arc(cr, c, c + 1.5, skirt + 3, 0, 2 * M_PI);

@@ -103,7 +103,7 @@ void drawHeader(cairo_t* cr, const Fonts& fonts) {
     cairo_text_path(cr, glyph);
     pen += extents.x_advance + logo.tracking;
   }
-  fillBrass(cr, left, baseline - 22, 150, 28);
+  fillBrassBand(cr, baseline - 20, 22);
   const TextStyle subtitle{fonts.sansBold, 7, 2.4};
   printLabel(cr, subtitle, "STEREO DELAY", left + 1, 48, Align::kLeft, colour::kCreamDim);
 
@@ -134,8 +134,8 @@ void drawKnobLabels(cairo_t* cr, const Fonts& fonts) {
 }
 
 void drawBezels(cairo_t* cr) {
-  for (const Box& box : {modeButtonBox(), syncButtonBox(), kResolutionMenu, kDelayReadout,
-                         kMaxReadout, sliderBox()})
+  for (const Box& box :
+       {modeButtonBox(), syncButtonBox(), kResolutionMenu, kDelayReadout, kMaxReadout, sliderBox()})
     bezel(cr, box.x, box.y, box.width, box.height, 1.5);
   for (Point meter : {kInMeter, kOutMeter}) {
     const Box box = meterBox(meter);
@@ -154,7 +154,8 @@ void drawMeterScale(cairo_t* cr, const Fonts& fonts) {
   const TextStyle digits{fonts.sans, 7, 0};
   for (int db : {0, 6, 12, 24, 36, 48, 60}) {
     const double y = kInMeter.y + kMeterHeight * db / 60.0;
-    const double baseline = std::fmin(std::fmax(y + 2.5, kInMeter.y + 5.0), kInMeter.y + kMeterHeight);
+    const double baseline =
+        std::fmin(std::fmax(y + 2.5, kInMeter.y + 5.0), kInMeter.y + kMeterHeight);
     printLabel(cr, digits, std::to_string(db == 0 ? 0 : -db), kInMeter.x - 3.5, baseline,
                Align::kRight, colour::kCreamDim);
   }
@@ -170,15 +171,15 @@ void drawSignalPath(cairo_t* cr, const Fonts& fonts) {
   const double line = area.y + 58;
   const double boxHeight = 16;
   const TextStyle boxText{fonts.sansBold, 7, 0.7};
-  const TextStyle legend{fonts.sansBold, 6.5, 1.0};
+  const TextStyle legend{fonts.sansBold, 7, 0.9};
   const Rgb ink = scale(colour::kBrass, 0.95);
   struct Stage {
     const char* name;
     double left;
     double width;
   };
-  const Stage stages[] = {{"SAT", 92, 34},     {"DELAY", 146, 50}, {"FILTER", 216, 52},
-                          {"SAT", 288, 34},    {"MIX", 346, 36}};
+  const Stage stages[] = {
+      {"SAT", 92, 34}, {"DELAY", 146, 50}, {"FILTER", 216, 52}, {"SAT", 288, 34}, {"MIX", 346, 36}};
   const double node = 66;
   const double nodeRadius = 6;
   const double inX = 20;
@@ -206,10 +207,12 @@ void drawSignalPath(cairo_t* cr, const Fonts& fonts) {
   printLabel(cr, boxText, "IN", inX, line + 2.5, Align::kLeft, colour::kCream);
   wire(inX + 12, line + 0.5, node - nodeRadius - 1, line + 0.5);
   arrowHead(node - nodeRadius, line + 0.5, 1, 0);
-  cairo_arc(cr, node, line + 0.5, nodeRadius, 0, 2 * M_PI);
+  cairo_arc(cr, node + 0.5, line + 0.5, nodeRadius, 0, 2 * M_PI);
   setColour(cr, ink);
   cairo_stroke(cr);
-  wire(node - 3, line + 0.5, node + 3, line + 0.5);  // the feedback is subtracted
+  // A summing junction; the feedback enters it with a minus sign.
+  wire(node - 3, line + 0.5, node + 4, line + 0.5);
+  wire(node + 0.5, line - 3, node + 0.5, line + 4);
   double x = node + nodeRadius;
   for (const Stage& stage : stages) {
     wire(x, line + 0.5, stage.left - 1, line + 0.5);
@@ -220,8 +223,7 @@ void drawSignalPath(cairo_t* cr, const Fonts& fonts) {
     setColour(cr, ink);
     cairo_stroke(cr);
     setColour(cr, colour::kCream);
-    drawText(cr, boxText, stage.name, stage.left + stage.width / 2 + 0.5, line + 3,
-             Align::kCentre);
+    drawText(cr, boxText, stage.name, stage.left + stage.width / 2 + 0.5, line + 3, Align::kCentre);
     x = stage.left + stage.width + 1;
   }
   wire(x, line + 0.5, outX - 2, line + 0.5);
@@ -239,7 +241,10 @@ void drawSignalPath(cairo_t* cr, const Fonts& fonts) {
   wire(node + 0.5, low, node + 0.5, line + nodeRadius + 2);
   arrowHead(node + 0.5, line + nodeRadius + 1, 0, -1);
   printLabel(cr, legend, "FEEDBACK", (tap + node) / 2, low - 4, Align::kCentre, colour::kCreamDim);
-  printLabel(cr, legend, "-", node + 7, line + 14, Align::kLeft, colour::kCream);
+  cairo_move_to(cr, node + 5, line + 14.5);
+  cairo_line_to(cr, node + 10, line + 14.5);
+  setColour(cr, colour::kCream);
+  cairo_stroke(cr);
 
   // The dry signal around everything into the mix.
   const double high = line - 27.5;
@@ -273,8 +278,8 @@ Picture drawBackground(const Fonts& fonts) {
   auto panel = std::make_unique<Canvas>(kPanelWidth, kPanelHeight);
   cairo_t* cr = panel->cr();
   drawVelour(*panel);
-  for (const Box& section : {kFilterSection, kDelaySection, kFeedbackSection, kMeterSection,
-                             kPathSection, kMixSection})
+  for (const Box& section :
+       {kFilterSection, kDelaySection, kFeedbackSection, kMeterSection, kPathSection, kMixSection})
     drawSection(cr, section);
   drawHeader(cr, fonts);
   drawKnobLabels(cr, fonts);

@@ -12,7 +12,7 @@ void drawStrip(cairo_t* cr, const TextStyle& style, const Box& strip, const char
                bool brass) {
   roundedRect(cr, strip.x, strip.y, strip.width, strip.height, 2);
   if (brass) {
-    fillBrass(cr, strip.x, strip.y, strip.width, strip.height);
+    fillBrassBand(cr, strip.y, strip.height);
     setColour(cr, colour::kInk);
   } else {
     setColour(cr, colour::kInk, 0.85);

@@ -2,13 +2,13 @@
 
 #include <cairo.h>
 
+#include <unistd.h>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -154,8 +154,7 @@ TEST_F(ArtTest, CompiledInCopiesEqualTheBundleFilesAndLoadWithoutTheBundle) {
     const EmbeddedImage* embedded = findEmbeddedImage(bitmapResourceName(resource));
     ASSERT_NE(embedded, nullptr) << resource;
     ASSERT_FALSE(file.empty()) << resource;
-    EXPECT_TRUE(std::vector<unsigned char>(embedded->data, embedded->data + embedded->size) ==
-                file)
+    EXPECT_TRUE(std::vector<unsigned char>(embedded->data, embedded->data + embedded->size) == file)
         << resource;
     ASSERT_EQ(gBundleRef, nullptr);
     CBitmap fallback(resource);

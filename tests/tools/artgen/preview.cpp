@@ -17,9 +17,7 @@ struct BitmapDeleter {
 };
 using Bitmap = std::unique_ptr<CBitmap, BitmapDeleter>;
 
-CRect boxRect(const art::Box& box) {
-  return CRect(box.x, box.y, box.right(), box.bottom());
-}
+CRect boxRect(const art::Box& box) { return CRect(box.x, box.y, box.right(), box.bottom()); }
 
 // Picks the strip frame as the animated knob does for `value`.
 void drawKnob(CDrawContext* context, CBitmap* strip, art::Box box, int frames, float value) {
@@ -66,9 +64,9 @@ bool writePanelPreviews(const std::string& folder) {
   Bitmap meterOn(new CBitmap(1006)), meterOff(new CBitmap(1007)), knob(new CBitmap(1008));
   Bitmap sync(new CBitmap(1009)), delayKnob(new CBitmap(1010)), mode(new CBitmap(1011));
   Bitmap splash(new CBitmap(1012));
-  for (CBitmap* bitmap : {background.get(), track.get(), handle.get(), meterOn.get(),
-                          meterOff.get(), knob.get(), sync.get(), delayKnob.get(), mode.get(),
-                          splash.get()})
+  for (CBitmap* bitmap :
+       {background.get(), track.get(), handle.get(), meterOn.get(), meterOff.get(), knob.get(),
+        sync.get(), delayKnob.get(), mode.get(), splash.get()})
     if (!bitmap->isLoaded()) return false;
 
   cairo_surface_t* surface =
@@ -81,8 +79,8 @@ bool writePanelPreviews(const std::string& folder) {
   const struct {
     art::Point at;
     float value;
-  } knobs[] = {{art::kCutoffKnob, 1.0f},   {art::kResonanceKnob, 0.3f}, {art::kSaturationKnob, 0.0f},
-               {art::kITimeKnob, 0.5f},    {art::kFeedbackKnob, 0.62f}, {art::kMaxKnob, 0.25f}};
+  } knobs[] = {{art::kCutoffKnob, 1.0f}, {art::kResonanceKnob, 0.3f}, {art::kSaturationKnob, 0.0f},
+               {art::kITimeKnob, 0.5f},  {art::kFeedbackKnob, 0.62f}, {art::kMaxKnob, 0.25f}};
   for (const auto& k : knobs)
     drawKnob(context, knob.get(), art::smallKnobBox(k.at), art::kSmallKnobFrames, k.value);
 
