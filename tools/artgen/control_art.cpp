@@ -51,9 +51,14 @@ void drawLight(cairo_t* cr, double x, double y, double width, double height, Rgb
   cairo_stroke(cr);
 }
 
-// A black push button with its text lit or dim and an optional lamp.
-void drawButtonState(cairo_t* cr, const Fonts& fonts, int width, std::string_view text,
-                     bool lampLit, bool withLamp, double y) {
+enum class Lamp { kNone, kOff, kLit };
+
+// A black push button with its text lit or dim and an optional lamp; the
+// text is centred right of `textLeft`.
+void drawButtonState(cairo_t* cr, const Fonts& fonts, int width, std::string_view text, Lamp lamp,
+                     double textLeft, double y) {
+  const bool withLamp = lamp != Lamp::kNone;
+  const bool lampLit = lamp == Lamp::kLit;
   cairo_save(cr);
   cairo_translate(cr, 0, y);
   cairo_rectangle(cr, 0, 0, width, kButtonHeight);
@@ -64,7 +69,6 @@ void drawButtonState(cairo_t* cr, const Fonts& fonts, int width, std::string_vie
   cairo_set_line_width(cr, 1);
   setColour(cr, colour::kCream, 0.10);
   cairo_stroke(cr);
-  double textLeft = 0;
   if (withLamp) {
     const double cx = 7.5;
     const double cy = kButtonHeight / 2.0;
@@ -82,7 +86,6 @@ void drawButtonState(cairo_t* cr, const Fonts& fonts, int width, std::string_vie
     cairo_arc(cr, cx, cy, 2.4, 0, 2 * M_PI);
     setColour(cr, lampLit ? colour::kAmberGlow : mix(colour::kInk, colour::kAmber, 0.18));
     cairo_fill(cr);
-    textLeft = 12;
   }
   const TextStyle style{fonts.sansBold, 8.5, 0.9};
   setColour(cr, lampLit || !withLamp ? colour::kCream : scale(colour::kCreamDim, 0.8));
@@ -129,16 +132,16 @@ Picture drawMeter(bool lit) {
 
 Picture drawSyncButton(const Fonts& fonts) {
   auto button = std::make_unique<Canvas>(kSyncButtonWidth, 2 * kButtonHeight);
-  drawButtonState(button->cr(), fonts, kSyncButtonWidth, "SYNC", false, true, 0);
-  drawButtonState(button->cr(), fonts, kSyncButtonWidth, "SYNC", true, true, kButtonHeight);
+  drawButtonState(button->cr(), fonts, kSyncButtonWidth, "SYNC", Lamp::kOff, 12, 0);
+  drawButtonState(button->cr(), fonts, kSyncButtonWidth, "SYNC", Lamp::kLit, 12, kButtonHeight);
   return button;
 }
 
 Picture drawModeButton(const Fonts& fonts) {
   auto button = std::make_unique<Canvas>(kModeButtonWidth, 2 * kButtonHeight);
   cairo_t* cr = button->cr();
-  drawButtonState(cr, fonts, kModeButtonWidth, "LINEAR", false, false, 0);
-  drawButtonState(cr, fonts, kModeButtonWidth, "ANALOG", false, false, kButtonHeight);
+  drawButtonState(cr, fonts, kModeButtonWidth, "LINEAR", Lamp::kNone, 17, 0);
+  drawButtonState(cr, fonts, kModeButtonWidth, "ANALOG", Lamp::kNone, 17, kButtonHeight);
   drawModeIcon(cr, false, 0);
   drawModeIcon(cr, true, kButtonHeight);
   return button;

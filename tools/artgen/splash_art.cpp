@@ -46,11 +46,14 @@ Picture drawSplash(const Fonts& fonts) {
   cairo_fill(cr);
   cairo_pattern_destroy(plate);
 
-  const TextStyle title{fonts.logo, 17, 0.3};
+  const TextStyle title{fonts.logo, 17, 0};
   setColour(cr, colour::kInk, 0.8);
   drawText(cr, title, "Brassvelour", 15.5, 22.8, Align::kLeft);
-  setColour(cr, colour::kBrassLight);
-  drawText(cr, title, "Brassvelour", 15, 22, Align::kLeft);
+  cairo_set_font_face(cr, title.face);
+  cairo_set_font_size(cr, title.size);
+  cairo_move_to(cr, 15, 22);
+  cairo_text_path(cr, "Brassvelour");
+  fillBrassBand(cr, 9, 14);
   const TextStyle subtitle{fonts.sansBold, 7, 2.0};
   printLabel(cr, subtitle, "STEREO DELAY", w - 15, 21, Align::kRight, colour::kCreamDim);
 
