@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
-
 #include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -160,6 +161,21 @@ TEST_F(ArtTest, CompiledInCopiesEqualTheBundleFilesAndLoadWithoutTheBundle) {
     CBitmap fallback(resource);
     EXPECT_TRUE(fallback.isLoaded()) << resource;
   }
+}
+
+// A plug-in copied out of its bundle still holds every picture.
+TEST_F(ArtTest, PluginBinaryContainsEveryBitmap) {
+#ifdef PLUGIN_BINARY
+  const std::vector<unsigned char> plugin = readFile(PLUGIN_BINARY);
+  ASSERT_FALSE(plugin.empty());
+  for (long resource : kResources) {
+    const std::vector<unsigned char> png = readFile(filePath(ART_RESOURCES_DIR, resource));
+    EXPECT_NE(std::search(plugin.begin(), plugin.end(), png.begin(), png.end()), plugin.end())
+        << resource;
+  }
+#else
+  GTEST_SKIP() << "the plug-in is built without an editor";
+#endif
 }
 
 TEST_F(ArtTest, RenderingIsDeterministic) {
