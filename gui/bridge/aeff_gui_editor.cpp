@@ -31,7 +31,13 @@ AEffGUIEditor::AEffGUIEditor(AudioEffect* effect) : AEffEditor(effect) {
   InitMachOLibrary();
 }
 
-AEffGUIEditor::~AEffGUIEditor() { ExitMachOLibrary(); }
+AEffGUIEditor::~AEffGUIEditor() {
+  // A host may end the effect without closing the editor; its window and
+  // views must not outlive it.
+  delete frame;
+  frame = nullptr;
+  ExitMachOLibrary();
+}
 
 bool AEffGUIEditor::getRect(ERect** out) {
   if (out) *out = &rect;
