@@ -64,15 +64,15 @@ VornBrassvelour::VornBrassvelour(audioMasterCallback audioMaster)
   setNumOutputs(2);
   canProcessReplacing(true);
   setUniqueID(kUniqueId);
-  // The editor joins here once it exists; until then hosts show their own
-  // parameter view (effFlagsHasEditor stays clear).
+  // Last, the editor (when the plug-in has one): it sets effFlagsHasEditor.
+  editorLink = createVornEditor(*this);
 }
 
 VornBrassvelour::~VornBrassvelour() = default;
 
-void VornBrassvelour::tellEditor(VstInt32, float) {
-  // No editor yet. When it exists, it receives the value here; calls may come
-  // from the audio thread, so it must only store values and mark controls.
+void VornBrassvelour::tellEditor(VstInt32 index, float value) {
+  // Calls come from the audio thread too: the editor only stores the value.
+  if (editorLink) editorLink->setParameter(index, value);
 }
 
 void VornBrassvelour::sizeDelayLines(float sampleRateHz) {

@@ -9,6 +9,7 @@
 #include "delay_line.h"
 #include "rbj_filter.h"
 #include "vorn_brassvelour_program.h"
+#include "vorn_editor_link.h"
 
 class VornBrassvelour : public AudioEffectX {
  public:
@@ -66,9 +67,9 @@ class VornBrassvelour : public AudioEffectX {
 
  private:
   // Everything the effect shows goes through here: parameter changes, the
-  // recomputed delay values and the block's peak levels. There is no editor
-  // yet, so it does nothing.
+  // recomputed delay values and the block's peak levels.
   void tellEditor(VstInt32 index, float value);
+  VornEditorLink* editorLink = nullptr;  // owned through AudioEffect::editor
 
   // Sizes both delay lines for the longest delay at `sampleRateHz`.
   void sizeDelayLines(float sampleRateHz);
