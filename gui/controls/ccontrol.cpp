@@ -48,7 +48,14 @@ void CControl::doIdleStuff() {
 
 void CControl::beginEdit() {
   if (!parentFrame) return;
+  // Taking the focus marks a focus-wanting control dirty, which would make
+  // every gesture report a change even when the value stayed; the focus
+  // alone changes nothing these controls draw, so their dirty state stays.
+  const bool wasDirty = dirty;
+  const float drawnValue = oldValue;
   parentFrame->setFocusView(this);
+  dirty = wasDirty;
+  oldValue = drawnValue;
   parentFrame->beginEdit(tag);
 }
 

@@ -349,9 +349,23 @@ void COptionMenu::takeFocus(CDrawContext* context) {
   setDirty(false);
 
   long popupResult = 0;
-  // The pop-up may outlive the frame (if the host closes the editor while
-  // it runs the host's idle): hold this menu until the tracking has ended.
-  remember();
+  // The pop-up may outlive the frame (if the host closes the editor while it
+  // runs the host's idle): hold this menu until the tracking has ended.
+  // Removal drops up to two references (the container's and the creator's).
+  struct Hold {
+    explicit Hold(CView* view) : view(view) {
+      view->remember();
+      view->remember();
+    }
+    ~Hold() {
+      for (int i = 0; i < 2; ++i) {
+        const bool last = view->getNbReference() == 1;
+        view->forget();
+        if (last) return;  // the menu is gone
+      }
+    }
+    CView* view;
+  } hold(this);
   if (std::unique_ptr<PopupWindowSystem> windows = createPopupWindowSystem(*frame)) {
     COptionMenuScheme defaultScheme;
     PopupMenuSession popup(*windows, tree, scheme ? *scheme : defaultScheme,
@@ -360,11 +374,8 @@ void COptionMenu::takeFocus(CDrawContext* context) {
     popupResult = popup.run(anchor, editorArea, static_cast<int>(currentIndex));
     session = nullptr;
   }
-  if (removedWhileOpen) {
-    // Frame and siblings may be gone: touch nothing but our own reference.
-    forget();
-    return;
-  }
+  // Frame and siblings may be gone: touch nothing but our own references.
+  if (removedWhileOpen) return;
   removeItems();
   lastResult = static_cast<std::int16_t>((popupResult & 0xFFFF) - 1);
   const long chosenID = (popupResult >> 16) & 0xFFFF;
@@ -372,7 +383,6 @@ void COptionMenu::takeFocus(CDrawContext* context) {
   if (lastResult == -1 && !clickBackground) {
     frame->setFocusView(nullptr);
     endEdit();
-    forget();
     return;
   }
   if (clickBackground) setDirty(true);
@@ -389,5 +399,4 @@ void COptionMenu::takeFocus(CDrawContext* context) {
   }
   frame->setFocusView(nullptr);
   endEdit();
-  forget();
 }

@@ -80,7 +80,8 @@ void HeadlessPopupWindows::show(long window, cairo_surface_t* image) {
 }
 
 bool HeadlessPopupWindows::nextEvent(PopupEvent& event, int) {
-  if (events.empty() && whenIdle) whenIdle(*this);
+  // A script that keeps adding input forever still ends.
+  if (events.empty() && whenIdle && ++idleCalls <= kMostIdleCalls) whenIdle(*this);
   if (events.empty()) {
     event = PopupEvent{};
     event.type = PopupEvent::kCancel;

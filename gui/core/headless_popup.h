@@ -42,7 +42,9 @@ class HeadlessPopupWindows : public PopupWindowSystem {
   CRect askedEditorArea;
 
  private:
+  static constexpr int kMostIdleCalls = 1000;
   long nextId = 1;
+  int idleCalls = 0;
 };
 
 // Small helpers to script the input.
