@@ -243,6 +243,18 @@ void CDrawContext::setSourceColor(cairo_t* cr, CColor color) {
 }
 
 void CDrawContext::strokeCurrentPath(cairo_t* cr) {
+  // Aliased strokes of odd width on integer coordinates would run along pixel
+  // centres' boundaries and leave the choice of pixels to cairo's tie-break
+  // (the column left of a vertical line). Shifted half a pixel right and up,
+  // a line at x lights column x and a line at y lights row y - 1, so the
+  // path of drawRect lights exactly the rectangle's border pixels.
+  if (drawMode != kAntialiasedDrawMode && lineWidth % 2 == 1) {
+    cairo_path_t* path = cairo_copy_path(cr);
+    cairo_new_path(cr);
+    cairo_translate(cr, 0.5, -0.5);
+    cairo_append_path(cr, path);
+    cairo_path_destroy(path);
+  }
   setSourceColor(cr, frameColor);
   cairo_set_line_width(cr, lineWidth);
   if (lineStyle == kDashedLineStyle && lineWidth > 0) {

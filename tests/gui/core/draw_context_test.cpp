@@ -53,17 +53,23 @@ TEST_F(DrawContextTest, DrawRectUsesThePathOneRowDownAndOneColumnIn) {
   context->drawRect(CRect(0, 0, 10, 10), kDrawStyleFilled);
   EXPECT_EQ(inkBounds(surface, kWhite), CRect(0, 1, 9, 10));
 
-  // A one-pixel outline lies along that path and leaves the inside alone.
+  // An aliased one-pixel outline lights exactly the border pixels of the
+  // rectangle: all four sides, corners included, and nothing inside.
   clear();
   context->setFrameColor(kBlueCColor);
   context->drawRect(CRect(20, 20, 40, 40));
+  EXPECT_EQ(inkBounds(surface, kWhite), CRect(20, 20, 40, 40));
+  EXPECT_EQ(countPixels(surface, CRect(20, 20, 40, 40), kBlue), 4 * 19);
+  EXPECT_EQ(countPixels(surface, CRect(21, 21, 39, 39), kWhite), 18 * 18);
+}
+
+TEST_F(DrawContextTest, AliasedLinesLightTheColumnOfTheirX) {
+  context->setFrameColor(kBlueCColor);
+  context->moveTo(CPoint(30, 10));
+  context->lineTo(CPoint(30, 50));
   const CRect ink = inkBounds(surface, kWhite);
-  EXPECT_NEAR(ink.left, 20, 1);
-  EXPECT_NEAR(ink.top, 21, 1);
-  EXPECT_NEAR(ink.right, 40, 1);
-  EXPECT_NEAR(ink.bottom, 41, 1);
-  EXPECT_EQ(countPixels(surface, CRect(22, 23, 38, 39), kWhite), 16 * 16);
-  EXPECT_GT(countPixels(surface, ink, kBlue), 4 * 15);
+  EXPECT_EQ(ink.left, 30);
+  EXPECT_EQ(ink.right, 31);
 }
 
 TEST_F(DrawContextTest, OffsetMovesAndClipLimitsDrawing) {

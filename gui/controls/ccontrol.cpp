@@ -1,0 +1,138 @@
+#include "gui/controls/ccontrol.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "gui/core/cdraw_context.h"
+#include "gui/core/cframe.h"
+
+namespace {
+
+// X11 has no system double-click setting; this is the usual desktop default.
+constexpr long kPlatformDoubleClickMs = 400;
+constexpr long kShortestDoubleClickMs = 250;
+constexpr float kFineStepFactor = 0.1f;
+
+}  // namespace
+
+CControl::CControl(const CRect& size, CControlListener* listener, long tag, CBitmap* background)
+    : CView(size),
+      listener(listener),
+      tag(tag),
+      doubleClickTime(std::max(kShortestDoubleClickMs, kPlatformDoubleClickMs)) {
+  mouseEnabled = true;
+  transparencyEnabled = false;
+  setBackground(background);
+}
+
+CControl::~CControl() = default;
+
+bool CControl::isDirty() const { return !(oldValue == value) || dirty; }
+
+void CControl::setDirty(const bool val) {
+  dirty = val;
+  if (val)
+    oldValue = value == -1.f ? 0.f : -1.f;
+  else
+    oldValue = value;
+}
+
+bool CControl::isTypeOf(const char* name) const {
+  return (name && std::strcmp(name, "CControl") == 0) || CView::isTypeOf(name);
+}
+
+void CControl::doIdleStuff() {
+  if (parentFrame) parentFrame->doIdleStuff();
+}
+
+void CControl::beginEdit() {
+  if (!parentFrame) return;
+  // Taking the focus marks a focus-wanting control dirty, which would make
+  // every gesture report a change even when the value stayed; the focus
+  // alone changes nothing these controls draw, so their dirty state stays.
+  const bool wasDirty = dirty;
+  const float drawnValue = oldValue;
+  parentFrame->setFocusView(this);
+  dirty = wasDirty;
+  oldValue = drawnValue;
+  parentFrame->beginEdit(tag);
+}
+
+void CControl::endEdit() {
+  if (parentFrame) parentFrame->endEdit(tag);
+}
+
+void CControl::copyBackOffset() { backOffset = size.topLeft(); }
+
+void CControl::bounceValue() {
+  if (value > vmax)
+    value = vmax;
+  else if (value < vmin || std::isnan(value))
+    value = vmin;
+}
+
+bool CControl::checkDefaultValue(CDrawContext* context, long button) {
+  if (button != kResetClickButtons) return false;
+  beginEdit();
+  value = getDefaultValue();
+  notifyIfDirty(context);
+  endEdit();
+  return true;
+}
+
+bool CControl::isDoubleClick() {
+  const long now = parentFrame ? static_cast<long>(parentFrame->getTicks()) : 0;
+  if (lastClickTicks > 0 && now < lastClickTicks + doubleClickTime) {
+    lastClickTicks = 0;  // a third click starts a new pair
+    return true;
+  }
+  lastClickTicks = now;
+  return false;
+}
+
+float CControl::drawableValue() const {
+  const float low = std::min(vmin, vmax), high = std::max(vmin, vmax);
+  if (std::isnan(value)) return low;
+  return std::clamp(value, low, high);
+}
+
+void CControl::notifyIfDirty(CDrawContext* context) {
+  if (isDirty() && listener) listener->valueChanged(context, this);
+}
+
+void CControl::stepValue(CDrawContext* context, float steps) {
+  value += steps * wheelInc;
+  bounceValue();
+  if (isDirty() && listener) {
+    beginEdit();
+    listener->valueChanged(context, this);
+    endEdit();
+  }
+}
+
+bool CControl::wheelStep(CDrawContext* context, float distance) {
+  if (!mouseEnabled) return false;
+  const bool fine = context && (context->getMouseButtons() & kModShift);
+  stepValue(context, fine ? distance * kFineStepFactor : distance);
+  return true;
+}
+
+long CControl::arrowKeyStep(const VstKeyCode& keyCode) {
+  float step = 0;
+  switch (keyCode.virt) {
+    case VKEY_LEFT:
+    case VKEY_DOWN:
+      step = -1;
+      break;
+    case VKEY_UP:
+    case VKEY_RIGHT:
+      step = 1;
+      break;
+    default:
+      return -1;
+  }
+  if (keyCode.modifier & MODIFIER_SHIFT) step *= kFineStepFactor;
+  stepValue(nullptr, step);
+  return 1;
+}

@@ -1,0 +1,93 @@
+// The base of every value-holding widget: a value with its range and default,
+// a tag that tells the listener which parameter the control stands for, edit
+// gestures reported to the host through the frame, the reset click and a
+// double-click detector.
+#pragma once
+
+#include "gui/core/cview.h"
+
+class CControl;
+
+// Receives the changes a control makes to its value.
+class CControlListener {
+ public:
+  virtual ~CControlListener() = default;
+  virtual void valueChanged(CDrawContext* context, CControl* control) = 0;
+  // A click with a modifier key; nonzero when the listener handled it and the
+  // control must do nothing more with that click.
+  virtual long controlModifierClicked(CDrawContext*, CControl*, long) { return 0; }
+};
+
+// Button words with any of these modifiers go to controlModifierClicked first.
+constexpr long kModifierMask = kModShift | kModCommand | kModAlt | kModControl;
+// The reset click: the primary button with the command modifier and nothing else.
+constexpr long kResetClickButtons = kMouseLeft | kModCommand;
+
+class CControl : public CView {
+ public:
+  CControl(const CRect& size, CControlListener* listener, long tag, CBitmap* background);
+  ~CControl() override;
+
+  void draw(CDrawContext* context) override = 0;
+  // Also true when the value is NaN: NaN never equals the last drawn value.
+  bool isDirty() const override;
+  void setDirty(const bool val = true) override;
+  bool isTypeOf(const char* name) const override;
+
+  virtual void doIdleStuff();
+  // Plain store: no clamping, no dirty marking (drawing clamps its own copy).
+  virtual void setValue(float val) { value = val; }
+  virtual float getValue() const { return value; }
+  virtual void setMin(float val) { vmin = val; }
+  virtual float getMin() const { return vmin; }
+  virtual void setMax(float val) { vmax = val; }
+  virtual float getMax() const { return vmax; }
+  virtual void setOldValue(float val) { oldValue = val; }
+  virtual float getOldValue() const { return oldValue; }
+  virtual void setDefaultValue(float val) { defaultValue = val; }
+  virtual float getDefaultValue() const { return defaultValue; }
+  virtual void setTag(long val) { tag = val; }
+  virtual long getTag() const { return tag; }
+  // Start and end of a user gesture, reported to the host through the frame.
+  virtual void beginEdit();
+  virtual void endEdit();
+  virtual void setBackOffset(CPoint& offset) { backOffset = offset; }
+  // Draw the part of the background that lies under the control's rectangle.
+  virtual void copyBackOffset();
+  virtual void setWheelInc(float val) { wheelInc = val; }
+  virtual float getWheelInc() const { return wheelInc; }
+  // Clamps the value into [min, max]; a NaN value becomes min.
+  virtual void bounceValue();
+  // The reset click: sets the default value inside an edit gesture, telling
+  // the listener only when the value changed. False for any other button word.
+  virtual bool checkDefaultValue(CDrawContext* context, long button);
+
+  // True for a click that follows the previous one within the double-click time.
+  bool isDoubleClick();
+  CControlListener* getListener() const { return listener; }
+  void setListener(CControlListener* newListener) { listener = newListener; }
+
+ protected:
+  // The value as drawing may use it: inside [min, max] and never NaN, even
+  // when the owner stored something else.
+  float drawableValue() const;
+  // Tells the listener when the value changed.
+  void notifyIfDirty(CDrawContext* context);
+  // A wheel or arrow-key step of `steps` increments, inside an edit gesture.
+  void stepValue(CDrawContext* context, float steps);
+  // Shared by knobs and sliders: the wheel (a tenth with Shift) and the arrow keys.
+  bool wheelStep(CDrawContext* context, float distance);
+  long arrowKeyStep(const VstKeyCode& keyCode);
+
+  CControlListener* listener = nullptr;
+  long tag = 0;
+  float oldValue = 1.f;
+  float defaultValue = 0.5f;
+  float value = 0.f;
+  float vmin = 0.f;
+  float vmax = 1.f;
+  float wheelInc = 0.1f;
+  long lastClickTicks = -1;
+  long doubleClickTime = 400;
+  CPoint backOffset;
+};

@@ -1,0 +1,402 @@
+#include "gui/controls/coption_menu.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "gui/controls/coption_menu_scheme.h"
+#include "gui/controls/popup_menu_layout.h"
+#include "gui/controls/popup_menu_session.h"
+#include "gui/core/cbitmap.h"
+#include "gui/core/cdraw_context.h"
+#include "gui/core/cframe.h"
+
+namespace {
+
+constexpr long kButtonsThatOpen = kMouseLeft | kMouseRight | kModControl;
+// Deepest nesting of sub-menus shown; a menu that holds itself stops here.
+constexpr int kMaxMenuDepth = 16;
+
+bool isSeparator(const std::string& text) { return text == "-"; }
+bool startsWith(const std::string& text, const char* prefix) {
+  return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
+// Entries that keyboard-free counting skips: separators and titles.
+bool isCountedEntry(const std::string& text) {
+  return !isSeparator(text) && !startsWith(text, "-T");
+}
+
+void copyOut(const std::string& text, char* out) {
+  std::memcpy(out, text.c_str(), text.size() + 1);
+}
+
+}  // namespace
+
+COptionMenu::COptionMenu(const CRect& size, CControlListener* listener, long tag,
+                         CBitmap* background, CBitmap* clickBackground, const long style)
+    : CParamDisplay(size, background, style), clickBackground(clickBackground) {
+  this->listener = listener;
+  this->tag = tag;
+  if (clickBackground) clickBackground->remember();
+}
+
+COptionMenu::~COptionMenu() {
+  removeAllEntry();
+  if (clickBackground) clickBackground->forget();
+}
+
+bool COptionMenu::isTypeOf(const char* name) const {
+  return (name && std::strcmp(name, "COptionMenu") == 0) || CParamDisplay::isTypeOf(name);
+}
+
+std::string COptionMenu::storedText(const char* txt, long position, bool subMenu) const {
+  char buffer[kMaxEntryLength + 64];
+  const char* formats[] = {"%1d %s", "%02d %s", "%03d %s"};
+  const char* subFormats[] = {"-M%1d %s", "-M%02d %s", "-M%03d %s"};
+  const bool numbered = prefixNumbers >= 2 && prefixNumbers <= 4;
+  std::string text;
+  if (numbered) {
+    // Cut the text first: the buffer holds the prefix and the longest entry.
+    const std::string cut = std::string(txt).substr(0, kMaxEntryLength);
+    std::snprintf(buffer, sizeof buffer, (subMenu ? subFormats : formats)[prefixNumbers - 2],
+                  static_cast<int>(position), cut.c_str());
+    text = buffer;
+  } else {
+    text = subMenu ? std::string("-M") + txt : std::string(txt);
+  }
+  if (text.size() > kMaxEntryLength) text.resize(kMaxEntryLength);
+  return text;
+}
+
+bool COptionMenu::addEntry(COptionMenu* subMenu, const char* txt) {
+  if (getNbEntries() >= kMaxEntries || !subMenu || !txt) return false;
+  try {
+    entries.push_back(storedText(txt, getNbEntries() + 1, true));
+    checks.push_back(0);
+    subMenus.push_back(subMenu);
+  } catch (const std::bad_alloc&) {
+    entries.resize(checks.size());
+    checks.resize(entries.size());
+    return false;
+  }
+  subMenu->remember();
+  if (currentIndex == -1) currentIndex = 0;
+  return true;
+}
+
+bool COptionMenu::addEntry(const char* txt, long index) {
+  if (getNbEntries() >= kMaxEntries) return false;
+  const long count = getNbEntries();
+  const long position = index < 0 ? count : std::min(index, count);
+  try {
+    std::string text = txt ? storedText(txt, position + 1, false) : std::string();
+    entries.reserve(entries.size() + 1);
+    checks.reserve(checks.size() + 1);
+    entries.insert(entries.begin() + position, std::move(text));
+    checks.insert(checks.begin() + position, 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (index >= 0 && currentIndex >= index) ++currentIndex;
+  if (currentIndex == -1) currentIndex = 0;
+  return true;
+}
+
+long COptionMenu::getCurrent(char* txt, bool countSeparator) const {
+  if (currentIndex < 0 || currentIndex >= getNbEntries()) return -1;
+  if (txt) copyOut(entries[static_cast<size_t>(currentIndex)], txt);
+  if (countSeparator) return currentIndex;
+  long counted = 0;
+  for (long i = 0; i < currentIndex; ++i)
+    if (isCountedEntry(entries[static_cast<size_t>(i)])) ++counted;
+  return counted;
+}
+
+bool COptionMenu::setCurrent(long index, bool countSeparator) {
+  if (index < 0 || index >= getNbEntries()) return false;
+  if (countSeparator) {
+    if (isSeparator(entries[static_cast<size_t>(index)])) return false;
+    currentIndex = index;
+  } else {
+    long counted = 0, visited = 0;
+    for (long i = 0; i < getNbEntries(); ++i) {
+      visited = i;
+      if (isCountedEntry(entries[static_cast<size_t>(i)]) && ++counted > index) break;
+    }
+    currentIndex = visited;
+  }
+  if ((style & kMultipleCheckStyle) && currentIndex >= 0)
+    checks[static_cast<size_t>(currentIndex)] ^= 1;
+  setDirty(true);
+  return true;
+}
+
+bool COptionMenu::getEntry(long index, char* txt) const {
+  if (index < 0 || index >= getNbEntries()) return false;
+  if (txt) copyOut(entries[static_cast<size_t>(index)], txt);
+  return true;
+}
+
+bool COptionMenu::setEntry(long index, const char* txt) {
+  if (index < 0 || index >= getNbEntries()) return false;
+  if (txt) entries[static_cast<size_t>(index)] = std::string(txt).substr(0, kMaxEntryLength);
+  return true;
+}
+
+bool COptionMenu::removeEntry(long index) {
+  if (index < 0 || index >= getNbEntries()) return false;
+  entries.erase(entries.begin() + index);
+  checks.erase(checks.begin() + index);
+  if (currentIndex >= index) --currentIndex;
+  if (entries.empty()) currentIndex = -1;
+  return true;
+}
+
+bool COptionMenu::removeAllEntry() {
+  entries.clear();
+  checks.clear();
+  currentIndex = -1;
+  for (COptionMenu* sub : subMenus) sub->forget();
+  subMenus.clear();
+  entries.shrink_to_fit();
+  checks.shrink_to_fit();
+  subMenus.shrink_to_fit();
+  return true;
+}
+
+long COptionMenu::getIndex(const char* txt) const {
+  if (!txt) return -1;
+  for (long i = 0; i < getNbEntries(); ++i)
+    if (entries[static_cast<size_t>(i)] == txt) return i;
+  return -1;
+}
+
+bool COptionMenu::checkEntry(long index, bool state) {
+  if (index < 0 || index >= getNbEntries()) return false;
+  checks[static_cast<size_t>(index)] = state ? 1 : 0;
+  return true;
+}
+
+bool COptionMenu::checkEntryAlone(long index) {
+  if (index < 0 || index >= getNbEntries()) return false;
+  std::fill(checks.begin(), checks.end(), 0);
+  checks[static_cast<size_t>(index)] = 1;
+  return true;
+}
+
+bool COptionMenu::isCheckEntry(long index) const {
+  if (index < 0 || index >= getNbEntries()) return false;
+  return checks[static_cast<size_t>(index)] != 0;
+}
+
+COptionMenu* COptionMenu::getSubMenu(long idx) const {
+  if (idx < 0 || idx >= static_cast<long>(subMenus.size())) return nullptr;
+  return subMenus[static_cast<size_t>(idx)];
+}
+
+COptionMenu* COptionMenu::getLastItemMenu(long& idxInMenu) const {
+  idxInMenu = lastMenu ? static_cast<long>(lastMenu->getValue()) : -1;
+  return lastMenu;
+}
+
+COptionMenu* COptionMenu::getItemMenu(long idx, long& idxInMenu, long id) {
+  if (menuID == id) {
+    idxInMenu = idx;
+    return this;
+  }
+  for (COptionMenu* sub : subMenus)
+    if (COptionMenu* found = sub->getItemMenu(idx, idxInMenu, id)) return found;
+  return nullptr;
+}
+
+void COptionMenu::setValue(float val) {
+  // Not a number or beyond any index: no entry to make current.
+  if (!(std::fabs(val) < static_cast<float>(kMaxEntries))) return;
+  const long i = static_cast<long>(val);
+  if (i < 0 || i >= getNbEntries()) return;
+  currentIndex = i;
+  if (style & kMultipleCheckStyle) checks[static_cast<size_t>(i)] ^= 1;
+  value = val;
+  setDirty(true);
+}
+
+const char* COptionMenu::shownText() const {
+  if (currentIndex < 0 || currentIndex >= getNbEntries()) return nullptr;
+  const std::string& text = entries[static_cast<size_t>(currentIndex)];
+  const size_t skip = static_cast<size_t>(std::max(0L, prefixNumbers));
+  return skip < text.size() ? text.c_str() + skip : "";
+}
+
+void COptionMenu::draw(CDrawContext* context) { drawText(context, shownText(), nullptr); }
+
+void COptionMenu::mouse(CDrawContext* context, CPoint&, long button) {
+  if (!mouseEnabled || !parentFrame || !context) return;
+  lastButton = button == -1 ? context->getMouseButtons() : button;
+  if (listener && button != -1 && (button & kModifierMask) &&
+      listener->controlModifierClicked(context, this, button) != 0)
+    return;
+  if (!(lastButton & kButtonsThatOpen)) return;
+  if (clickBackground) {
+    const char* text =
+        currentIndex >= 0 && currentIndex < getNbEntries() ? entries[currentIndex].c_str() : "";
+    drawText(context, text, clickBackground);
+  }
+  beginEdit();
+  takeFocus(context);
+}
+
+void COptionMenu::looseFocus(CDrawContext*) { menuRef = nullptr; }
+
+bool COptionMenu::removed(CView* parent) {
+  // The frame is going (or the menu leaves it) while the pop-up is open:
+  // end it now, which closes its windows and releases the grab.
+  if (session) {
+    session->cancel();
+    removedWhileOpen = true;
+  }
+  return CParamDisplay::removed(parent);
+}
+
+void COptionMenu::appendItems(PopupMenu& menu, short& nextID, int depth) {
+  menuID = nextID++;
+  menu.menuID = menuID;
+  menu.itemsPerColumn = nbItemsPerColumn;
+  size_t subMenuCounter = 0;
+  for (long j = 0; j < getNbEntries(); ++j) {
+    const std::string& text = entries[static_cast<size_t>(j)];
+    PopupMenuItem item;
+    item.entryIndex = static_cast<int>(j);
+    if (isSeparator(text)) {
+      item.separator = true;
+      menu.items.push_back(std::move(item));
+      continue;
+    }
+    if (startsWith(text, "-M")) {
+      // An entry without a sub-menu left to hang from it is not shown.
+      if (subMenuCounter >= subMenus.size() || depth >= kMaxMenuDepth) continue;
+      auto sub = std::make_unique<PopupMenu>();
+      subMenus[subMenuCounter++]->appendItems(*sub, nextID, depth + 1);
+      item.label = text.substr(2);
+      item.subMenu = static_cast<int>(menu.subMenus.size());
+      menu.subMenus.push_back(std::move(sub));
+      menu.items.push_back(std::move(item));
+      continue;
+    }
+    std::string label = text;
+    if (startsWith(text, "-G")) {
+      item.disabled = true;
+      label = text.substr(2);
+    } else if (startsWith(text, "-T")) {
+      item.title = true;
+      label = text.substr(2);
+    }
+    if (const size_t tab = label.find('\t'); tab != std::string::npos) {
+      item.shortcut = shortcutLabel(label.c_str() + tab + 1);
+      label.resize(tab);
+    }
+    item.label = std::move(label);
+    if (style & kMultipleCheckStyle) item.checked = checks[static_cast<size_t>(j)] != 0;
+    menu.items.push_back(std::move(item));
+  }
+  if ((style & kCheckStyle) && !(style & kMultipleCheckStyle)) {
+    for (PopupMenuItem& item : menu.items)
+      if (item.entryIndex == currentIndex && !item.separator && item.subMenu < 0)
+        item.checked = true;
+  }
+}
+
+void COptionMenu::removeItems() {
+  for (COptionMenu* sub : subMenus) sub->removeItems();
+  menuRef = nullptr;
+}
+
+void COptionMenu::takeFocus(CDrawContext* context) {
+  if (!parentFrame) return;
+  lastResult = -1;
+  lastMenu = nullptr;
+  CFrame* frame = parentFrame;
+
+  // The control's position in the frame: the frame's own children sit in
+  // frame coordinates, nested ones add every enclosing container's origin.
+  long h = 0, v = 0;
+  for (CView* parent = parentView; parent && parent != frame; parent = parent->getParentView()) {
+    if (parent->notify(this, kMsgCheckIfViewContainer) == 1) {
+      CRect r;
+      parent->getViewSize(r);
+      h += r.left;
+      v += r.top;
+    }
+  }
+  if (getNbEntries() == 0) {
+    endEdit();
+    frame->setFocusView(nullptr);
+    return;
+  }
+  long x = 0, y = 0;
+  if (!frame->getPlatform() || !frame->getPlatform()->screenPosition(x, y)) x = y = 0;
+  const CPoint anchor(
+      static_cast<std::int32_t>(x + h + size.left),
+      static_cast<std::int32_t>(y + v + ((style & kPopupStyle) ? size.top : size.bottom)));
+  const CRect editorArea(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
+                         static_cast<std::int32_t>(x + frame->getWidth()),
+                         static_cast<std::int32_t>(y + frame->getHeight()));
+
+  PopupMenu tree;
+  short nextID = 1;
+  appendItems(tree, nextID, 0);
+  menuRef = &tree;
+  setDirty(false);
+
+  long popupResult = 0;
+  // The pop-up may outlive the frame (if the host closes the editor while it
+  // runs the host's idle): hold this menu until the tracking has ended.
+  // Removal drops up to two references (the container's and the creator's).
+  struct Hold {
+    explicit Hold(CView* view) : view(view) {
+      view->remember();
+      view->remember();
+    }
+    ~Hold() {
+      for (int i = 0; i < 2; ++i) {
+        const bool last = view->getNbReference() == 1;
+        view->forget();
+        if (last) return;  // the menu is gone
+      }
+    }
+    CView* view;
+  } hold(this);
+  if (std::unique_ptr<PopupWindowSystem> windows = createPopupWindowSystem(*frame)) {
+    COptionMenuScheme defaultScheme;
+    PopupMenuSession popup(*windows, tree, scheme ? *scheme : defaultScheme,
+                           [frame] { frame->doIdleStuff(); });
+    session = &popup;
+    popupResult = popup.run(anchor, editorArea, static_cast<int>(currentIndex));
+    session = nullptr;
+  }
+  // Frame and siblings may be gone: touch nothing but our own references.
+  if (removedWhileOpen) return;
+  removeItems();
+  lastResult = static_cast<std::int16_t>((popupResult & 0xFFFF) - 1);
+  const long chosenID = (popupResult >> 16) & 0xFFFF;
+
+  if (lastResult == -1 && !clickBackground) {
+    frame->setFocusView(nullptr);
+    endEdit();
+    return;
+  }
+  if (clickBackground) setDirty(true);
+  if (lastResult != -1) {
+    CDrawContext* own = context ? context : frame->createDrawContext();
+    if (context) context->remember();
+    long idxInMenu = 0;
+    if (COptionMenu* found = getItemMenu(lastResult, idxInMenu, chosenID)) {
+      lastMenu = found;
+      found->setValue(static_cast<float>(lastResult));
+      if (listener) listener->valueChanged(own, found);
+    }
+    own->forget();
+  }
+  frame->setFocusView(nullptr);
+  endEdit();
+}

@@ -1,0 +1,94 @@
+// A control that shows its current entry as text and, when clicked, pops up
+// its list of entries to choose from. Its value is the current entry's
+// index. Prefixes turn an entry into a separator ("-"), a sub-menu ("-M"), a
+// greyed item ("-G") or a title ("-T"); a tab separates a keyboard shortcut.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "gui/controls/cparam_display.h"
+
+class COptionMenuScheme;
+class PopupMenuSession;
+struct PopupMenu;
+
+// Style bits of the option menu (besides those of CParamDisplay).
+enum COptionMenuStyle {
+  kMultipleCheckStyle = 1 << 0,
+  kPopupStyle = 1 << 9,
+  kCheckStyle = 1 << 10,
+};
+
+class COptionMenu : public CParamDisplay {
+ public:
+  static constexpr long kMaxEntries = 1024;
+  // Longest entry text kept, in bytes; longer texts are cut.
+  static constexpr size_t kMaxEntryLength = 255;
+
+  COptionMenu(const CRect& size, CControlListener* listener, long tag,
+              CBitmap* background = nullptr, CBitmap* clickBackground = nullptr,
+              const long style = 0);
+  ~COptionMenu() override;
+
+  virtual bool addEntry(COptionMenu* subMenu, const char* txt);
+  virtual bool addEntry(const char* txt, long index = -1);
+  virtual long getCurrent(char* txt = nullptr, bool countSeparator = true) const;
+  virtual bool setCurrent(long index, bool countSeparator = true);
+  virtual bool getEntry(long index, char* txt) const;
+  virtual bool setEntry(long index, const char* txt);
+  virtual bool removeEntry(long index);
+  virtual bool removeAllEntry();
+  virtual long getNbEntries() const { return static_cast<long>(entries.size()); }
+  virtual long getIndex(const char* txt) const;
+  virtual bool checkEntry(long index, bool state);
+  virtual bool checkEntryAlone(long index);
+  virtual bool isCheckEntry(long index) const;
+  virtual void setNbItemsPerColumn(long val) { nbItemsPerColumn = val; }
+  virtual long getNbItemsPerColumn() const { return nbItemsPerColumn; }
+  virtual COptionMenuScheme* getScheme() const { return scheme; }
+  virtual void setPrefixNumbers(long preCount) { prefixNumbers = preCount; }
+
+  void draw(CDrawContext* context) override;
+  void mouse(CDrawContext* context, CPoint& where, long button = -1) override;
+  void looseFocus(CDrawContext* context = nullptr) override;
+  // Shows the pop-up and tracks it until a choice or a dismissal.
+  void takeFocus(CDrawContext* context = nullptr) override;
+  bool removed(CView* parent) override;
+  bool isTypeOf(const char* name) const override;
+  void setValue(float val) override;
+
+  COptionMenu* getSubMenu(long idx) const;
+  // The menu that held the last chosen item, and that item's index in it.
+  COptionMenu* getLastItemMenu(long& idxInMenu) const;
+  // Depth first, the menu of this tree whose pop-up id is `menuID`.
+  COptionMenu* getItemMenu(long idx, long& idxInMenu, long menuID);
+  long getLastResult() const { return lastResult; }
+  long getLastButton() const { return lastButton; }
+  short getMenuID() const { return menuID; }
+
+ protected:
+  // Fills `menu` with this menu's items and, recursively, its sub-menus;
+  // ids come from `nextID`. `depth` stops menus that contain themselves.
+  void appendItems(PopupMenu& menu, short& nextID, int depth);
+  void removeItems();
+  std::string storedText(const char* txt, long position, bool subMenu) const;
+  const char* shownText() const;
+
+  PopupMenu* menuRef = nullptr;
+  std::vector<std::string> entries;
+  std::vector<COptionMenu*> subMenus;
+  std::vector<unsigned char> checks;
+  short menuID = 0;
+  long currentIndex = -1;
+  CBitmap* clickBackground = nullptr;
+  long lastButton = kMouseRight;
+  long nbItemsPerColumn = -1;
+  long lastResult = -1;
+  long prefixNumbers = 0;
+  COptionMenu* lastMenu = nullptr;
+  COptionMenuScheme* scheme = nullptr;
+  // The pop-up being tracked, so that removal from the frame can end it.
+  PopupMenuSession* session = nullptr;
+  bool removedWhileOpen = false;
+};

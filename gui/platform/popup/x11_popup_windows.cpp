@@ -1,0 +1,311 @@
+#include "gui/platform/popup/x11_popup_windows.h"
+
+#include <poll.h>
+#include <xcb/randr.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+#include "gui/core/cframe.h"
+#include "gui/platform/x11/x11_keys.h"
+
+namespace {
+
+template <class T>
+struct FreeDeleter {
+  void operator()(T* p) const { std::free(p); }
+};
+template <class T>
+using Reply = std::unique_ptr<T, FreeDeleter<T>>;
+
+constexpr std::uint32_t kPointerEvents =
+    XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION;
+// How often a refused grab is tried again while waiting for input.
+constexpr int kGrabRetryMs = 10;
+
+CRect intersection(CRect a, const CRect& b) { return a.bound(b); }
+
+long area(const CRect& r) { return r.isEmpty() ? 0 : long(r.width()) * r.height(); }
+
+std::unique_ptr<PopupWindowSystem> createForFrame(CFrame& frame) {
+  const auto id = reinterpret_cast<std::uintptr_t>(frame.getSystemWindow());
+  // A frame without a host window (or a headless one) watches nothing.
+  const xcb_window_t watched =
+      id > 0 && id <= 0x1fffffff ? static_cast<xcb_window_t>(id) : XCB_NONE;
+  return X11PopupWindows::create(watched);
+}
+
+}  // namespace
+
+void installX11PopupWindows() { setPopupWindowSystemFactory(&createForFrame); }
+
+std::unique_ptr<X11PopupWindows> X11PopupWindows::create(xcb_window_t watched) {
+  int screenNumber = 0;
+  xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
+  if (xcb_connection_has_error(connection)) {
+    xcb_disconnect(connection);
+    return nullptr;
+  }
+  auto it = xcb_setup_roots_iterator(xcb_get_setup(connection));
+  for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
+  if (!it.rem) {
+    xcb_disconnect(connection);
+    return nullptr;
+  }
+  return std::unique_ptr<X11PopupWindows>(new X11PopupWindows(connection, it.data, watched));
+}
+
+X11PopupWindows::X11PopupWindows(xcb_connection_t* connection, xcb_screen_t* screen,
+                                 xcb_window_t watched)
+    : connection(connection),
+      screen(screen),
+      watched(watched),
+      keyboard(std::make_unique<X11Keyboard>(connection)) {
+  // Images go out as they are in memory: 32 bits per pixel, our byte order.
+  const xcb_setup_t* setup = xcb_get_setup(connection);
+  const std::uint16_t probe = 1;
+  unsigned char low = 0;
+  std::memcpy(&low, &probe, 1);
+  const bool littleEndian = low == 1;
+  for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
+    if (f.data->depth == screen->root_depth)
+      usableFormat = f.data->bits_per_pixel == 32 &&
+                     (screen->root_depth == 24 || screen->root_depth == 32) &&
+                     (setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST) == littleEndian;
+}
+
+X11PopupWindows::~X11PopupWindows() {
+  end();
+  keyboard.reset();
+  xcb_disconnect(connection);
+}
+
+bool X11PopupWindows::begin() {
+  if (xcb_connection_has_error(connection)) return false;
+  active = true;
+  if (watched != XCB_NONE) {
+    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection, watched, XCB_CW_EVENT_MASK, &mask);
+  }
+  gc = xcb_generate_id(connection);
+  xcb_create_gc(connection, gc, screen->root, 0, nullptr);
+  tryGrabs();
+  return true;
+}
+
+void X11PopupWindows::tryGrabs() {
+  if (!pointerGrabbed) {
+    Reply<xcb_grab_pointer_reply_t> reply(xcb_grab_pointer_reply(
+        connection,
+        xcb_grab_pointer(connection, 1, screen->root, kPointerEvents, XCB_GRAB_MODE_ASYNC,
+                         XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+        nullptr));
+    pointerGrabbed = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+  }
+  if (!keyboardGrabbed) {
+    Reply<xcb_grab_keyboard_reply_t> reply(
+        xcb_grab_keyboard_reply(connection,
+                                xcb_grab_keyboard(connection, 1, screen->root, XCB_CURRENT_TIME,
+                                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                nullptr));
+    keyboardGrabbed = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+  }
+}
+
+CRect X11PopupWindows::workArea(const CRect& editorArea) {
+  const CRect wholeScreen(0, 0, screen->width_in_pixels, screen->height_in_pixels);
+  const xcb_query_extension_reply_t* randr = xcb_get_extension_data(connection, &xcb_randr_id);
+  if (!randr || !randr->present) return wholeScreen;
+  Reply<xcb_randr_get_monitors_reply_t> monitors(xcb_randr_get_monitors_reply(
+      connection, xcb_randr_get_monitors(connection, screen->root, 1), nullptr));
+  if (!monitors) return wholeScreen;
+  // The monitor that shows most of the editor; failing that, the one
+  // nearest to its top-left corner.
+  CRect best;
+  long bestArea = -1;
+  long bestDistance = 0;
+  for (auto m = xcb_randr_get_monitors_monitors_iterator(monitors.get()); m.rem;
+       xcb_randr_monitor_info_next(&m)) {
+    const CRect monitor(m.data->x, m.data->y, m.data->x + m.data->width,
+                        m.data->y + m.data->height);
+    const long shared = area(intersection(monitor, editorArea));
+    const long dx =
+        std::max<long>({monitor.left - editorArea.left, 0, editorArea.left - monitor.right});
+    const long dy =
+        std::max<long>({monitor.top - editorArea.top, 0, editorArea.top - monitor.bottom});
+    const long distance = dx * dx + dy * dy;
+    if (shared > bestArea || (shared == bestArea && shared == 0 && distance < bestDistance)) {
+      best = monitor;
+      bestArea = shared;
+      bestDistance = distance;
+    }
+  }
+  return bestArea < 0 || best.isEmpty() ? wholeScreen : best;
+}
+
+long X11PopupWindows::openWindow(const CRect& r) {
+  if (xcb_connection_has_error(connection) || r.isEmpty()) return -1;
+  const xcb_window_t window = xcb_generate_id(connection);
+  const std::uint32_t values[] = {
+      screen->black_pixel, 1, kPointerEvents | XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_KEY_PRESS};
+  xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root,
+                    static_cast<std::int16_t>(r.left), static_cast<std::int16_t>(r.top),
+                    static_cast<std::uint16_t>(r.width()), static_cast<std::uint16_t>(r.height()),
+                    0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                    XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+  xcb_map_window(connection, window);
+  const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+  xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+  xcb_flush(connection);
+  windows[window] = nullptr;
+  return window;
+}
+
+void X11PopupWindows::closeWindow(long id) {
+  const auto window = static_cast<xcb_window_t>(id);
+  auto it = windows.find(window);
+  if (it == windows.end()) return;
+  if (it->second) cairo_surface_destroy(it->second);
+  windows.erase(it);
+  xcb_destroy_window(connection, window);
+  xcb_flush(connection);
+}
+
+void X11PopupWindows::show(long id, cairo_surface_t* image) {
+  const auto window = static_cast<xcb_window_t>(id);
+  auto it = windows.find(window);
+  if (it == windows.end() || !image) return;
+  cairo_surface_t* kept = cairo_surface_reference(image);
+  if (it->second) cairo_surface_destroy(it->second);
+  it->second = kept;
+  putImage(window, image);
+  xcb_flush(connection);
+}
+
+void X11PopupWindows::putImage(xcb_window_t window, cairo_surface_t* image) {
+  if (!usableFormat || xcb_connection_has_error(connection)) return;
+  cairo_surface_flush(image);
+  const auto* pixels = cairo_image_surface_get_data(image);
+  const int stride = cairo_image_surface_get_stride(image);
+  const auto width = static_cast<std::uint32_t>(cairo_image_surface_get_width(image));
+  const auto height = static_cast<std::uint32_t>(cairo_image_surface_get_height(image));
+  if (!pixels || width == 0) return;
+  const std::uint32_t rowBytes = width * 4;
+  constexpr std::uint32_t kRequestHeaderBytes = 64;
+  const std::uint32_t maxBytes = xcb_get_maximum_request_length(connection) * 4;
+  const std::uint32_t rowsPerRequest =
+      std::max<std::uint32_t>(1, (maxBytes - kRequestHeaderBytes) / rowBytes);
+  scratch.resize(static_cast<std::size_t>(width) * rowsPerRequest);
+  for (std::uint32_t top = 0; top < height;) {
+    const std::uint32_t rows = std::min(rowsPerRequest, height - top);
+    for (std::uint32_t row = 0; row < rows; ++row)
+      std::memcpy(scratch.data() + static_cast<std::size_t>(row) * width,
+                  pixels + static_cast<std::ptrdiff_t>(top + row) * stride, rowBytes);
+    xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc,
+                  static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(rows), 0,
+                  static_cast<std::int16_t>(top), 0, screen->root_depth, rows * rowBytes,
+                  reinterpret_cast<const std::uint8_t*>(scratch.data()));
+    top += rows;
+  }
+}
+
+bool X11PopupWindows::translate(const xcb_generic_event_t* event, PopupEvent& out) {
+  switch (event->response_type & 0x7f) {
+    case XCB_MOTION_NOTIFY: {
+      const auto* motion = reinterpret_cast<const xcb_motion_notify_event_t*>(event);
+      out.type = PopupEvent::kMotion;
+      out.screen = CPoint(motion->root_x, motion->root_y);
+      return true;
+    }
+    case XCB_BUTTON_PRESS:
+    case XCB_BUTTON_RELEASE: {
+      const auto* button = reinterpret_cast<const xcb_button_press_event_t*>(event);
+      const bool press = (event->response_type & 0x7f) == XCB_BUTTON_PRESS;
+      out.screen = CPoint(button->root_x, button->root_y);
+      if (button->detail == 4 || button->detail == 5) {
+        if (!press) return false;
+        out.type = PopupEvent::kWheel;
+        out.wheel = button->detail == 4 ? 1.f : -1.f;
+        return true;
+      }
+      if (button->detail > 3) return false;
+      out.type = press ? PopupEvent::kButtonPress : PopupEvent::kButtonRelease;
+      out.button = button->detail;
+      return true;
+    }
+    case XCB_KEY_PRESS: {
+      const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(event);
+      const VstKeyCode code = keyboard->translate(key->detail, key->state);
+      out.type = PopupEvent::kKeyPress;
+      out.virt = code.virt;
+      out.character = code.character;
+      return true;
+    }
+    case XCB_EXPOSE: {
+      const auto* expose = reinterpret_cast<const xcb_expose_event_t*>(event);
+      auto it = windows.find(expose->window);
+      if (it != windows.end() && it->second && expose->count == 0) putImage(it->first, it->second);
+      return false;
+    }
+    case XCB_DESTROY_NOTIFY:
+    case XCB_UNMAP_NOTIFY: {
+      // The editor's window went away: the menu has nothing left to serve.
+      const auto* gone = reinterpret_cast<const xcb_unmap_notify_event_t*>(event);
+      if (watched == XCB_NONE || gone->window != watched) return false;
+      out.type = PopupEvent::kCancel;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+bool X11PopupWindows::nextEvent(PopupEvent& out, int timeoutMs) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    if (xcb_connection_has_error(connection)) {
+      out = PopupEvent{};
+      out.type = PopupEvent::kCancel;
+      return true;
+    }
+    if (!grabbed()) tryGrabs();
+    while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+      out = PopupEvent{};
+      const bool wanted = translate(event, out);
+      std::free(event);
+      if (wanted) return true;
+    }
+    xcb_flush(connection);
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return false;
+    pollfd fd{xcb_get_file_descriptor(connection), POLLIN, 0};
+    poll(&fd, 1, static_cast<int>(grabbed() ? left : std::min<long>(left, kGrabRetryMs)));
+  }
+}
+
+void X11PopupWindows::end() {
+  if (!active) return;
+  active = false;
+  for (auto& [window, image] : windows) {
+    if (image) cairo_surface_destroy(image);
+    xcb_destroy_window(connection, window);
+  }
+  windows.clear();
+  if (pointerGrabbed) xcb_ungrab_pointer(connection, XCB_CURRENT_TIME);
+  if (keyboardGrabbed) xcb_ungrab_keyboard(connection, XCB_CURRENT_TIME);
+  pointerGrabbed = keyboardGrabbed = false;
+  if (watched != XCB_NONE) {
+    const std::uint32_t none = 0;
+    xcb_change_window_attributes(connection, watched, XCB_CW_EVENT_MASK, &none);
+  }
+  if (gc != XCB_NONE) xcb_free_gc(connection, gc);
+  gc = XCB_NONE;
+  // The grab must be gone on the server before the caller goes on.
+  xcb_get_input_focus_reply_t* sync =
+      xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+  std::free(sync);
+}

@@ -1,0 +1,61 @@
+// Pop-up menu windows on the X server the editor is shown on, on a
+// connection of their own: override-redirect windows that show the images
+// the menu paints, a pointer and keyboard grab for as long as the menu is
+// open (always released, also when the editor or its host window goes), and
+// the RandR monitor holding the editor as the area menus stay inside.
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "gui/core/popup_window_system.h"
+
+class CFrame;
+class X11Keyboard;
+
+// Makes option menus of every frame pop up through X11 windows.
+void installX11PopupWindows();
+
+class X11PopupWindows : public PopupWindowSystem {
+ public:
+  // Null without an X server. `watched` is a window whose disappearance
+  // ends the menu (the host's editor window), or XCB_NONE.
+  static std::unique_ptr<X11PopupWindows> create(xcb_window_t watched);
+  ~X11PopupWindows() override;
+
+  bool begin() override;
+  CRect workArea(const CRect& editorArea) override;
+  long openWindow(const CRect& screenRect) override;
+  void closeWindow(long window) override;
+  void show(long window, cairo_surface_t* image) override;
+  bool nextEvent(PopupEvent& event, int timeoutMs) override;
+  void end() override;
+
+  bool grabbed() const { return pointerGrabbed && keyboardGrabbed; }
+
+ private:
+  X11PopupWindows(xcb_connection_t* connection, xcb_screen_t* screen, xcb_window_t watched);
+  // Takes whichever grab is still missing. A grab fails while the editor's
+  // connection still holds the implicit grab of the click that opened the
+  // menu; it is tried again until the button is up.
+  void tryGrabs();
+  void putImage(xcb_window_t window, cairo_surface_t* image);
+  // Turns an X event into a menu event; false for events the menu ignores.
+  bool translate(const xcb_generic_event_t* event, PopupEvent& out);
+
+  xcb_connection_t* connection;
+  xcb_screen_t* screen;
+  xcb_window_t watched;
+  xcb_gcontext_t gc = XCB_NONE;
+  std::unique_ptr<X11Keyboard> keyboard;
+  // The last image of each open window, to repaint it on exposure.
+  std::map<xcb_window_t, cairo_surface_t*> windows;
+  std::vector<std::uint32_t> scratch;
+  bool active = false;
+  bool pointerGrabbed = false;
+  bool keyboardGrabbed = false;
+  bool usableFormat = false;
+};

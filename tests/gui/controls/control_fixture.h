@@ -1,0 +1,114 @@
+// A frame on a headless platform whose pointer follows a script, an editor
+// and a listener that log what reaches them, for tests of the controls.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gui/controls/ccontrol.h"
+#include "gui/core/cdraw_context.h"
+#include "gui/core/cframe.h"
+#include "gui/core/headless_platform.h"
+
+// Each pointer query moves to the next scripted step (position and buttons);
+// after the last one the buttons are released where the pointer is.
+class ScriptedPlatform : public HeadlessPlatform {
+ public:
+  using HeadlessPlatform::HeadlessPlatform;
+  struct Step {
+    CPoint pointer;
+    long buttons;
+  };
+  CPoint pointerLocation() override {
+    if (!steps.empty()) {
+      pointer = steps.front().pointer;
+      buttons = steps.front().buttons;
+      steps.pop_front();
+    } else {
+      buttons = 0;
+    }
+    return pointer;
+  }
+  std::deque<Step> steps;
+};
+
+class LoggingEditor : public CFrameEditor {
+ public:
+  explicit LoggingEditor(std::vector<std::string>& log) : log(log) {}
+  void beginEdit(std::int32_t index) override { log.push_back("begin " + std::to_string(index)); }
+  void endEdit(std::int32_t index) override { log.push_back("end " + std::to_string(index)); }
+  void doIdleStuff() override { ++idles; }
+  std::uint32_t getTicks() override { return ticks; }
+  std::int32_t getKnobMode() override { return knobMode; }
+  bool sizeWindow(long, long) override { return false; }
+
+  std::vector<std::string>& log;
+  int idles = 0;
+  std::uint32_t ticks = 1000;
+  std::int32_t knobMode = 2;
+};
+
+class LoggingListener : public CControlListener {
+ public:
+  explicit LoggingListener(std::vector<std::string>& log) : log(log) {}
+  void valueChanged(CDrawContext*, CControl* control) override {
+    char text[64];
+    std::snprintf(text, sizeof text, "value %g", control->getValue());
+    log.push_back(text);
+    values.push_back(control->getValue());
+    last = control;
+  }
+  long controlModifierClicked(CDrawContext*, CControl*, long) override {
+    log.push_back("modifier");
+    return modifierResult;
+  }
+  std::vector<std::string>& log;
+  std::vector<float> values;
+  CControl* last = nullptr;
+  long modifierResult = 0;
+};
+
+class ControlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto scripted = std::make_unique<ScriptedPlatform>(300, 300);
+    platform = scripted.get();
+    frame = new CFrame(CRect(0, 0, 300, 300), std::move(scripted), &editor);
+  }
+  void TearDown() override { frame->forget(); }
+
+  // Adds `control` to the frame (which takes it over) and returns it.
+  template <class T>
+  T* add(T* control) {
+    frame->addView(control);
+    control->forget();
+    return control;
+  }
+  // Presses at `where` with `buttons`, then moves through `moves` (buttons
+  // held as given), then releases.
+  void drag(CControl* control, CPoint where, long buttons,
+            std::vector<ScriptedPlatform::Step> moves) {
+    platform->pointer = where;
+    platform->buttons = buttons;
+    platform->steps.assign(moves.begin(), moves.end());
+    CDrawContext* context = frame->createDrawContext();
+    control->mouse(context, where, buttons);
+    context->forget();
+  }
+  // The surface after the frame drew everything.
+  cairo_surface_t* drawAll() {
+    frame->draw(static_cast<CDrawContext*>(nullptr));
+    return platform->drawingSurface();
+  }
+
+  std::vector<std::string> log;
+  LoggingEditor editor{log};
+  LoggingListener listener{log};
+  ScriptedPlatform* platform = nullptr;
+  CFrame* frame = nullptr;
+};
