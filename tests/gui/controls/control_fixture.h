@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <deque>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "gui/core/cdraw_context.h"
 #include "gui/core/cframe.h"
 #include "gui/core/headless_platform.h"
+#include "gui/core/knob_mode.h"
 
 // Each pointer query moves to the next scripted step (position and buttons);
 // after the last one the buttons are released where the pointer is.
@@ -39,18 +41,19 @@ class ScriptedPlatform : public HeadlessPlatform {
 
 class LoggingEditor : public CFrameEditor {
  public:
-  explicit LoggingEditor(std::vector<std::string>& log) : log(log) {}
+  // Knobs read the process's knob mode; each test starts linear.
+  explicit LoggingEditor(std::vector<std::string>& log) : log(log) { knobMode = 2; }
   void beginEdit(std::int32_t index) override { log.push_back("begin " + std::to_string(index)); }
   void endEdit(std::int32_t index) override { log.push_back("end " + std::to_string(index)); }
   void doIdleStuff() override { ++idles; }
   std::uint32_t getTicks() override { return ticks; }
-  std::int32_t getKnobMode() override { return knobMode; }
+  std::int32_t getKnobMode() override { return knobMode.load(); }
   bool sizeWindow(long, long) override { return false; }
 
   std::vector<std::string>& log;
   int idles = 0;
   std::uint32_t ticks = 1000;
-  std::int32_t knobMode = 2;
+  std::atomic<std::int32_t>& knobMode = gProcessKnobMode;
 };
 
 class LoggingListener : public CControlListener {
