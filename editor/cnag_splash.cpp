@@ -1,0 +1,39 @@
+#include "cnag_splash.h"
+
+#include "gui/core/cframe.h"
+#include "launch_url.h"
+
+namespace {
+
+// Click areas in the splash's own coordinates.
+constexpr CRect kDonationArea(15, 28, 383, 38);
+constexpr CRect kCloseArea(15, 48, 383, 58);
+
+}  // namespace
+
+CNagSplash::CNagSplash(const CRect& size, CBitmap* bitmap, CRect& modalRect, CPoint& offset)
+    : CView(size), modalRect(modalRect), offset(offset) {
+  setBackground(bitmap);
+  focusWanted = true;
+}
+
+void CNagSplash::showNag() {
+  CFrame* frame = getFrame();
+  if (!frame || !frame->setModalView(this)) return;
+  size = modalRect;
+  setDirty(true);
+}
+
+void CNagSplash::mouse(CDrawContext* context, CPoint& where, long button) {
+  if (!mouseEnabled || !(button & kMouseLeft)) return;
+  const CPoint local(where.h - modalRect.left, where.v - modalRect.top);
+  const bool inClose = kCloseArea.pointInside(local);
+  if (kDonationArea.pointInside(local)) launch_url(kDonationUrl);
+  setDirty(true);
+  CFrame* frame = getFrame();
+  if (!inClose || !frame) return;
+  frame->setModalView(nullptr);
+  frame->removeView(this, true);  // this view is gone from here on
+  frame->setDirty(true);
+  frame->draw(context);
+}

@@ -1,0 +1,85 @@
+// The effect's panel: seven knobs, the dry/wet slider, the division menu, the
+// sync and mode buttons, two delay read-outs and two level meters on the
+// background art, and the donation splash over them on every open. Each
+// control's tag is the index of the parameter it edits.
+#pragma once
+
+#include <atomic>
+#include <thread>
+
+#include "gui/bridge/aeff_gui_editor.h"
+#include "gui/controls/ccontrol.h"
+#include "parameter_mailbox.h"
+#include "vorn_editor_link.h"
+
+class CAnimKnob;
+class CBitmap;
+class CHorizontalSlider;
+class CNagSplash;
+class COnOffButton;
+class COptionMenu;
+class CParamDisplay;
+class CVuMeter;
+
+// Display converters of the two read-outs: the effect's own Delay and Max
+// Delay texts (`data` is the effect; the value is not used).
+void delayStringConvert(float value, char* text, void* data);
+void maxStringConvert(float value, char* text, void* data);
+
+// The meter position of a peak level: 0 at 60 dB below full scale or less,
+// 1 at full scale; anything not finite shows as 0.
+float meterLevel(float peak);
+
+class VornBrassvelourEditor : public AEffGUIEditor, public CControlListener, public VornEditorLink {
+ public:
+  explicit VornBrassvelourEditor(AudioEffect* effect);
+  ~VornBrassvelourEditor() override;
+
+  bool open(void* parentWindow) override;
+  void close() override;
+  void idle() override;
+  void valueChanged(CDrawContext* context, CControl* control) override;
+  // From any thread: off the GUI thread the value waits in a mailbox for
+  // the next idle pass; on it the controls follow at once.
+  void setParameter(VstInt32 index, float value) override;
+  void beginEdit(VstInt32 index) override;
+  void endEdit(VstInt32 index) override;
+
+  // Installs the factory that gives every new effect this editor.
+  static void install();
+
+ private:
+  static constexpr int kIndices = 14;  // parameters 0 to 10, then 12 and 13 for levels
+
+  void loadBitmaps();
+  void releaseBitmaps();
+  void addControls();
+  void showParameter(VstInt32 index);
+  void deliverMail();
+
+  CBitmap* background = nullptr;    // 1000
+  CBitmap* sliderTrack = nullptr;   // 1004
+  CBitmap* sliderHandle = nullptr;  // 1005
+  CBitmap* meterOn = nullptr;       // 1006
+  CBitmap* meterOff = nullptr;      // 1007
+  CBitmap* smallKnob = nullptr;     // 1008
+  CBitmap* syncButton = nullptr;    // 1009
+  CBitmap* delayKnob = nullptr;     // 1010
+  CBitmap* modeButton = nullptr;    // 1011
+
+  CAnimKnob* knobs[11] = {};  // by parameter index: 0, 2, 3, 4, 5, 6, 7
+  CHorizontalSlider* mixSlider = nullptr;
+  CVuMeter* inputMeter = nullptr;
+  CVuMeter* outputMeter = nullptr;
+  COnOffButton* syncToggle = nullptr;
+  COnOffButton* modeToggle = nullptr;
+  COptionMenu* resolutionMenu = nullptr;
+  CParamDisplay* delayDisplay = nullptr;
+  CParamDisplay* maxDisplay = nullptr;
+  CNagSplash* splash = nullptr;
+
+  ParameterMailbox<kIndices> mailbox;
+  std::atomic<std::thread::id> guiThread{};
+  // The control the user is dragging: host values for it wait until release.
+  VstInt32 editingTag = -1;
+};
