@@ -9,6 +9,7 @@
 #include "gui/core/cdraw_context.h"
 #include "gui/core/cframe.h"
 #include "gui/core/knob_mode.h"
+#include "gui/platform/popup/x11_popup_windows.h"
 #include "gui/platform/x11_platform.h"
 
 namespace {
@@ -26,6 +27,7 @@ std::atomic<std::int32_t>& AEffGUIEditor::knobMode = gProcessKnobMode;
 
 AEffGUIEditor::AEffGUIEditor(AudioEffect* effect) : AEffEditor(effect) {
   installX11FramePlatform();
+  installX11PopupWindows();
   nextIdleTicks = getTicks();
   if (effect) effect->setEditor(this);
   InitMachOLibrary();
