@@ -232,3 +232,36 @@ void XTestClient::rootPosition(xcb_window_t window, int& x, int& y) {
   x = reply ? reply->dst_x : 0;
   y = reply ? reply->dst_y : 0;
 }
+
+namespace {
+
+std::vector<std::uint8_t> areaPixels(xcb_connection_t* conn, xcb_window_t window, int x, int y,
+                                     int width, int height) {
+  Freed<xcb_get_image_reply_t> image(xcb_get_image_reply(
+      conn,
+      xcb_get_image(conn, XCB_IMAGE_FORMAT_Z_PIXMAP, window, static_cast<std::int16_t>(x),
+                    static_cast<std::int16_t>(y), static_cast<std::uint16_t>(width),
+                    static_cast<std::uint16_t>(height), ~0u),
+      nullptr));
+  if (!image) return {};
+  const std::uint8_t* data = xcb_get_image_data(image.p);
+  return std::vector<std::uint8_t>(data, data + xcb_get_image_data_length(image.p));
+}
+
+}  // namespace
+
+double XTestClient::brightness(xcb_window_t window, int x, int y, int width, int height) {
+  const auto pixels = areaPixels(conn, window, x, y, width, height);
+  if (pixels.empty()) return -1;
+  double sum = 0;
+  for (std::size_t i = 0; i + 3 < pixels.size(); i += 4)
+    sum += pixels[i] + pixels[i + 1] + pixels[i + 2];
+  return sum / (pixels.size() / 4);
+}
+
+std::uint64_t XTestClient::areaHash(xcb_window_t window, int x, int y, int width, int height) {
+  std::uint64_t hash = 1469598103934665603ull;
+  for (std::uint8_t byte : areaPixels(conn, window, x, y, width, height))
+    hash = (hash ^ byte) * 1099511628211ull;
+  return hash;
+}

@@ -55,6 +55,9 @@ class XTestClient {
   void tapKey(std::uint32_t keysym);
 
   Rgb pixel(xcb_window_t window, int x, int y);
+  // Mean of red + green + blue over an area, and a hash of its pixels.
+  double brightness(xcb_window_t window, int x, int y, int width, int height);
+  std::uint64_t areaHash(xcb_window_t window, int x, int y, int width, int height);
   bool savePng(xcb_window_t window, const std::string& path);
   // Clients connected to the server, and the resources they hold (X-Resource).
   int clientCount();

@@ -1,0 +1,69 @@
+#include "brassvelour_instance.h"
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+std::mutex gCallsMutex;
+std::vector<std::string> gCalls;
+
+VstIntPtr host(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void*, float opt) {
+  const char* name = opcode == audioMasterBeginEdit  ? "begin "
+                     : opcode == audioMasterAutomate ? "automate "
+                     : opcode == audioMasterEndEdit  ? "end "
+                                                     : nullptr;
+  if (opcode == audioMasterVersion) return 2400;
+  if (!name) return 0;
+  if (opcode == audioMasterAutomate && !(opt >= 0.0f && opt <= 1.0f))
+    name = "automate out of range ";
+  std::lock_guard<std::mutex> lock(gCallsMutex);
+  gCalls.push_back(name + std::to_string(index));
+  return 1;
+}
+
+}  // namespace
+
+BrassvelourInstance::BrassvelourInstance() {
+  VornBrassvelourEditor::install();
+  effect = new VornBrassvelour(&host);
+  dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
+  dispatch(effMainsChanged, 0, 1);
+  takeHostCalls();
+}
+
+BrassvelourInstance::~BrassvelourInstance() {
+  dispatch(effEditClose);
+  dispatch(effClose);
+}
+
+VstIntPtr BrassvelourInstance::dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                                        float opt) {
+  AEffect* record = effect->getAeffect();
+  return record->dispatcher(record, opcode, index, value, ptr, opt);
+}
+
+void BrassvelourInstance::idleFor(int milliseconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (std::chrono::steady_clock::now() < end) {
+    dispatch(effEditIdle);
+    std::this_thread::sleep_for(std::chrono::microseconds(16667));
+  }
+}
+
+void BrassvelourInstance::process(int frames, float level) {
+  std::vector<float> left(frames), right(frames), outLeft(frames), outRight(frames);
+  for (int i = 0; i < frames; ++i) left[i] = right[i] = (i / 24) % 2 ? level : -level;
+  float* inputs[] = {left.data(), right.data()};
+  float* outputs[] = {outLeft.data(), outRight.data()};
+  AEffect* record = effect->getAeffect();
+  record->processReplacing(record, inputs, outputs, frames);
+}
+
+std::vector<std::string> BrassvelourInstance::takeHostCalls() {
+  std::lock_guard<std::mutex> lock(gCallsMutex);
+  std::vector<std::string> taken;
+  taken.swap(gCalls);
+  return taken;
+}

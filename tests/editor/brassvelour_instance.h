@@ -1,0 +1,34 @@
+// A host for the editor tests: one Brassvelour with its editor, every
+// begin edit / automate / end edit it sends written down, and audio blocks
+// processed on demand (from any thread).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "vorn_brassvelour.h"
+#include "vorn_brassvelour_editor.h"
+
+class BrassvelourInstance {
+ public:
+  BrassvelourInstance();
+  ~BrassvelourInstance();
+  VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
+                     float opt = 0.0f);
+  void openIn(unsigned long window) {
+    dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(static_cast<std::uintptr_t>(window)));
+  }
+  // effEditIdle at 60 Hz.
+  void idleFor(int milliseconds);
+  // One block of `frames` stereo frames of a square wave of `level`.
+  void process(int frames, float level);
+  float parameter(VstInt32 index) { return effect->getParameter(index); }
+  VornBrassvelourEditor& editor() {
+    return *static_cast<VornBrassvelourEditor*>(effect->getEditor());
+  }
+  // The host calls since the last take, in order ("begin 2", "automate 2", "end 2").
+  std::vector<std::string> takeHostCalls();
+
+  VornBrassvelour* effect;
+};

@@ -1,0 +1,222 @@
+// The Brassvelour editor in a real window under Xvfb, used as a musician
+// would: the splash, every control, host automation, moving meters.
+#include <gtest/gtest.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
+
+#include <array>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "brassvelour_instance.h"
+#include "cnag_splash.h"
+#include "gui/core/cframe.h"
+#include "x_test_server.h"
+
+namespace {
+
+constexpr int kParentX = 100;
+constexpr int kParentY = 100;
+// Middle of the splash's close strip and donation strip, in editor coordinates.
+constexpr int kCloseStripX = 51 + 200, kCloseStripY = 137 + 52;
+constexpr int kDonationStripX = 51 + 100, kDonationStripY = 137 + 32;
+
+class EditorPanel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!server.running()) GTEST_SKIP() << "Xvfb is not available";
+    setenv("DISPLAY", server.displayName().c_str(), 1);
+    user = std::make_unique<XTestClient>(server.displayName());
+    parent = user->createWindow(kParentX, kParentY, 500, 375);
+    plugin.openIn(parent);
+    plugin.idleFor(100);
+  }
+  void closeSplash() {
+    click(kCloseStripX, kCloseStripY);
+    plugin.idleFor(50);
+    plugin.takeHostCalls();
+  }
+  void click(int x, int y) { user->click(kParentX + x, kParentY + y); }
+  // The user's hand moves on its own while the host keeps idling the editor.
+  void gesture(const std::function<void(XTestClient&)>& hand, int idleMs = 700) {
+    std::thread thread([&] {
+      XTestClient other(server.displayName());
+      hand(other);
+    });
+    plugin.idleFor(idleMs);
+    thread.join();
+    plugin.idleFor(50);
+  }
+  static void drag(XTestClient& hand, int x, int y, int dx, int dy) {
+    hand.movePointer(kParentX + x, kParentY + y);
+    hand.pressButton(1);
+    for (int step = 1; step <= 10; ++step) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(15));
+      hand.movePointer(kParentX + x + dx * step / 10, kParentY + y + dy * step / 10);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    hand.releaseButton(1);
+  }
+  std::array<float, 11> parameters() {
+    std::array<float, 11> values{};
+    for (int i = 0; i < 11; ++i) values[i] = plugin.parameter(i);
+    return values;
+  }
+  // Exactly one parameter moved, and the host saw one whole gesture on it.
+  void expectGestureOn(int index, const std::array<float, 11>& before) {
+    const auto after = parameters();
+    for (int i = 0; i < 11; ++i) {
+      if (i == index)
+        EXPECT_NE(after[i], before[i]) << "parameter " << i;
+      else
+        EXPECT_EQ(after[i], before[i]) << "parameter " << i << " moved by a gesture on " << index;
+    }
+    const auto calls = plugin.takeHostCalls();
+    ASSERT_GE(calls.size(), 3u) << index;
+    EXPECT_EQ(calls.front(), "begin " + std::to_string(index));
+    EXPECT_EQ(calls.back(), "end " + std::to_string(index));
+    for (std::size_t i = 1; i + 1 < calls.size(); ++i)
+      EXPECT_EQ(calls[i], "automate " + std::to_string(index));
+  }
+  void screenshot(const char* name) {
+    user->savePng(parent, std::string(ARTIFACT_DIR) + "/" + name);
+  }
+
+  XTestServer server;
+  std::unique_ptr<XTestClient> user;
+  xcb_window_t parent = XCB_NONE;
+  BrassvelourInstance plugin;
+};
+
+TEST_F(EditorPanel, OpensWithTheSplashWhoseCloseStripRevealsTheWorkingPanel) {
+  screenshot("editor-splash.png");
+  ASSERT_NE(plugin.editor().getFrame()->getModalView(), nullptr);
+  const auto before = parameters();
+  click(249, 80);  // above the delay knob, under the splash: blocked
+  plugin.idleFor(50);
+  EXPECT_EQ(parameters(), before);
+  const auto splashLook = user->areaHash(parent, 60, 150, 300, 60);
+  closeSplash();
+  EXPECT_EQ(plugin.editor().getFrame()->getModalView(), nullptr);
+  EXPECT_NE(user->areaHash(parent, 60, 150, 300, 60), splashLook);
+  screenshot("editor-panel.png");
+}
+
+TEST_F(EditorPanel, TheDonationStripOpensThePageAndTheSplashStays) {
+  const std::string folder = std::string(ARTIFACT_DIR) + "/fake-xdg-open";
+  std::filesystem::create_directories(folder);
+  const std::string opened = folder + "/opened.txt";
+  std::filesystem::remove(opened);
+  {
+    std::ofstream script(folder + "/xdg-open");
+    script << "#!/bin/sh\necho \"$1\" > '" << opened << "'\n";
+  }
+  std::filesystem::permissions(folder + "/xdg-open", std::filesystem::perms::owner_all);
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (folder + ":" + path).c_str(), 1);
+  click(kDonationStripX, kDonationStripY);
+  plugin.idleFor(300);
+  setenv("PATH", path.c_str(), 1);
+  std::ifstream result(opened);
+  std::string url;
+  std::getline(result, url);
+  EXPECT_EQ(url, kDonationUrl);
+  EXPECT_NE(plugin.editor().getFrame()->getModalView(), nullptr);
+}
+
+TEST_F(EditorPanel, EachControlChangesExactlyItsParameterInOneHostGesture) {
+  closeSplash();
+  const struct {
+    int index, x, y;
+  } knobs[] = {{2, 249, 135}, {7, 372, 171}, {0, 372, 101}, {5, 142, 171},
+               {3, 62, 101},  {4, 142, 101}, {6, 62, 171}};
+  for (const auto& knob : knobs) {
+    const auto before = parameters();
+    const int dy = before[knob.index] > 0.5f ? 40 : -40;  // towards the far end
+    gesture([&](XTestClient& hand) { drag(hand, knob.x, knob.y, 0, dy); });
+    expectGestureOn(knob.index, before);
+  }
+  auto before = parameters();
+  gesture([](XTestClient& hand) { drag(hand, 100, 362, 150, 0); });
+  expectGestureOn(1, before);
+  for (const auto& button : {std::array<int, 3>{8, 347, 34}, std::array<int, 3>{10, 246, 34}}) {
+    before = parameters();
+    click(button[1], button[2]);
+    plugin.idleFor(50);
+    expectGestureOn(button[0], before);
+  }
+  before = parameters();
+  gesture(
+      [](XTestClient& hand) {
+        hand.click(kParentX + 400, kParentY + 34);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        for (int i = 0; i < 3; ++i) hand.tapKey(XKB_KEY_Down);
+        hand.tapKey(XKB_KEY_Return);
+      },
+      1200);
+  expectGestureOn(9, before);
+  screenshot("editor-after-gestures.png");
+}
+
+TEST_F(EditorPanel, HostAutomationMovesTheControlsAndAudioMovesTheMeters) {
+  closeSplash();
+  const auto knobLook = user->areaHash(parent, 350, 79, 44, 44);
+  std::thread automation(
+      [&] { plugin.effect->getAeffect()->setParameter(plugin.effect->getAeffect(), 0, 0.9f); });
+  automation.join();
+  plugin.idleFor(50);
+  EXPECT_NE(user->areaHash(parent, 350, 79, 44, 44), knobLook) << "feedback knob did not move";
+
+  const double quiet = user->brightness(parent, 458, 65, 14, 252);
+  std::thread audio([&] {
+    for (int block = 0; block < 40; ++block) {
+      plugin.process(480, 0.9f);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  plugin.idleFor(400);
+  audio.join();
+  const double loud = user->brightness(parent, 458, 65, 14, 252);
+  EXPECT_GT(loud, quiet + 20) << "the input meter did not light";
+  screenshot("editor-meters.png");
+  // Hosts go on processing: the meter falls a little with each redraw.
+  std::thread silence([&] {
+    for (int block = 0; block < 60; ++block) {
+      plugin.process(480, 0.0f);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  plugin.idleFor(700);
+  silence.join();
+  EXPECT_LT(user->brightness(parent, 458, 65, 14, 252), loud - 20) << "the meter did not fall back";
+}
+
+TEST_F(EditorPanel, ClosingAndReopeningAHundredTimesWithAudioRunning) {
+  std::atomic<bool> running{true};
+  std::thread audio([&] {
+    float level = 0.1f;
+    while (running) {
+      plugin.process(64, level);
+      level = level > 0.8f ? 0.1f : level + 0.05f;
+      plugin.effect->getAeffect()->setParameter(plugin.effect->getAeffect(), 2, level);
+    }
+  });
+  for (int cycle = 0; cycle < 100; ++cycle) {
+    plugin.dispatch(effEditClose);
+    plugin.openIn(parent);
+    plugin.dispatch(effEditIdle);
+    plugin.dispatch(effEditIdle);
+  }
+  running = false;
+  audio.join();
+  plugin.idleFor(50);
+  EXPECT_NE(plugin.editor().getFrame(), nullptr);
+  ERect* rect = nullptr;
+  plugin.dispatch(effEditGetRect, 0, 0, &rect);
+  EXPECT_EQ(rect->right, 500);
+  EXPECT_EQ(rect->bottom, 375);
+}
+
+}  // namespace
