@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs the whole test suite twice:
 # an optimised build and an AddressSanitizer + UndefinedBehaviorSanitizer build.
-# Then the effect's tests, which drive it from several threads at once, run a
-# third time under ThreadSanitizer.
+# Then the effect's and the editor's tests, which drive them from several
+# threads at once, run a third time under ThreadSanitizer.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
@@ -22,9 +22,9 @@ run_thread_suite() {
   local dir="$top/build/tsan"
   echo "== thread-sanitizer build =="
   cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DBRASSVELOUR_TSAN=ON -DBRASSVELOUR_BENCH=OFF >/dev/null
-  cmake --build "$dir" -j "$jobs" --target effect_dsp_tests effect_direct_tests effect_plugin_tests
+  cmake --build "$dir" -j "$jobs" --target effect_dsp_tests effect_direct_tests effect_plugin_tests editor_tests
   echo "== thread-sanitizer tests =="
-  (cd "$dir" && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j "$jobs" --timeout 600 -R '^effect\.') || status=1
+  (cd "$dir" && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j "$jobs" --timeout 600 -R '^(effect|editor)\.') || status=1
 }
 
 run_suite release -DCMAKE_BUILD_TYPE=Release
