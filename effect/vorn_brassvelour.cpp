@@ -34,8 +34,7 @@ void writeText(char* text, const char* value) { std::strcpy(text, value); }
 
 VornBrassvelour::VornBrassvelour(audioMasterCallback audioMaster)
     : AudioEffectX(audioMaster, kNumPrograms, kNumParams),
-      delayLeft(kConstructionDelaySamples, kConstructionSizeHintSamples),
-      delayRight(kConstructionDelaySamples, kConstructionSizeHintSamples) {
+      delayLine(kConstructionDelaySamples, kConstructionSizeHintSamples, 2) {
   syncPending = false;
   recalcPending = true;
   loadingProgram = false;
@@ -51,9 +50,7 @@ VornBrassvelour::VornBrassvelour(audioMasterCallback audioMaster)
   tempo = 120.0f;
 
   sizeDelayLines(sampleRateHz > 0.0f ? sampleRateHz : kFallbackSampleRateHz);
-  if (!delayLeft.buffer || !delayRight.buffer || delayLeft.size != delayRight.size) {
-    throw std::bad_alloc();
-  }
+  if (!delayLine.buffer) throw std::bad_alloc();
 
   filterLeft = CFxRbjFilter{};
   filterRight = CFxRbjFilter{};
@@ -77,17 +74,10 @@ void VornBrassvelour::tellEditor(VstInt32, float) {
 
 void VornBrassvelour::sizeDelayLines(float sampleRateHz) {
   const long longestSamples = static_cast<long>(vorn::kLongestMaxDelaySeconds * sampleRateHz);
-  const int slots = DelayLine::size_for(longestSamples);
-  if (delayLeft.size == slots && delayRight.size == slots) return;
-  // Both rings are allocated before either line takes its new one: the
-  // processing loop runs both channels on one length and write position. When
-  // memory runs out both lines keep their old rings, and the delay is limited
-  // to them.
-  std::unique_ptr<float[]> left = DelayLine::allocate_ring(slots);
-  std::unique_ptr<float[]> right = DelayLine::allocate_ring(slots);
-  if (!left || !right) return;
-  delayLeft.adopt_ring(std::move(left), slots);
-  delayRight.adopt_ring(std::move(right), slots);
+  if (delayLine.size == DelayLine::size_for(longestSamples)) return;
+  // When memory runs out the line keeps its old ring, and the delay is
+  // limited to it.
+  delayLine.resize(longestSamples);
 }
 
 void VornBrassvelour::setSampleRate(float sampleRateHz) {
@@ -104,8 +94,7 @@ void VornBrassvelour::setSampleRate(float sampleRateHz) {
 }
 
 void VornBrassvelour::suspend() {
-  delayLeft.clear();
-  delayRight.clear();
+  delayLine.clear();
   filterLeft.clear_history();
   filterRight.clear_history();
   // The feedback reads lastOutput: clear it too, or a sample of the old signal

@@ -70,7 +70,7 @@ class VornBrassvelour : public AudioEffectX {
   // yet, so it does nothing.
   void tellEditor(VstInt32 index, float value);
 
-  // Sizes both delay lines for the longest delay at `sampleRateHz`.
+  // Sizes the delay line for the longest delay at `sampleRateHz`.
   void sizeDelayLines(float sampleRateHz);
   // Records that the filters must follow the current Cutoff and Resonance at
   // `sampleRateHz`; the audio thread recomputes them before its next block.
@@ -84,8 +84,7 @@ class VornBrassvelour : public AudioEffectX {
 
  public:
   VornBrassvelourProgram programs[kNumPrograms];
-  DelayLine delayLeft;
-  DelayLine delayRight;
+  DelayLine delayLine;  // both channels, slot by slot
   CFxRbjFilter filterLeft;
   CFxRbjFilter filterRight;
 

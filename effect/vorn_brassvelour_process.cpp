@@ -7,7 +7,7 @@
 #include "parameter_mapping.h"
 #include "resolutions.h"
 #include "saturate.h"
-#include "stereo_kernel.h"
+#include "stereo_render.h"
 #include "vorn_brassvelour.h"
 
 void VornBrassvelour::processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) {
@@ -20,9 +20,8 @@ void VornBrassvelour::processReplacing(float** inputs, float** outputs, VstInt32
                                inputs[1],
                                outputs[0],
                                outputs[1],
-                               delayLeft.buffer.get(),
-                               delayRight.buffer.get(),
-                               delayLeft.size,
+                               delayLine.buffer.get(),
+                               delayLine.size,
                                filterLeft.b0,
                                filterLeft.b1,
                                filterLeft.b2,
@@ -33,9 +32,7 @@ void VornBrassvelour::processReplacing(float** inputs, float** outputs, VstInt32
                                1.0f - mixNow,
                                static_cast<double>(mixNow)};
   vorn::FrameState state{vorn::claim_noise_frames(static_cast<std::uint32_t>(frames)),
-                         delayLeft.writeIndex,
-                         delayLeft.lastOutput,
-                         delayRight.lastOutput,
+                         delayLine.writeIndex,
                          filterLeft.x1,
                          filterLeft.x2,
                          filterLeft.y1,
@@ -47,45 +44,18 @@ void VornBrassvelour::processReplacing(float** inputs, float** outputs, VstInt32
                          0.0f,
                          0.0f};
 
-  const double target = targetDelay.load(std::memory_order_relaxed);
-  double current = currentDelay;
-  float lineDelay = delayLeft.delay;
-  if (mode.load(std::memory_order_relaxed) < 0.5f) {
-    // Linear glide: equal steps until less than one step is left, then a jump.
-    int glideFrames = 0;
-    if (current != target) {
-      const double stepsLeft = std::fabs((target - current) / glideStep);
-      glideFrames = stepsLeft < frames ? static_cast<int>(stepsLeft) : frames;
-    }
-    const double step = glideStep;
-    vorn::render_frames(k, state, 0, glideFrames, [&] {
-      lineDelay = static_cast<float>(current);
-      current += step;
-      return lineDelay;
-    });
-    if (glideFrames < frames) {
-      current = target;
-      lineDelay = static_cast<float>(target);
-    }
-    const float steadyDelay = lineDelay;
-    vorn::render_frames(k, state, glideFrames, frames, [steadyDelay] { return steadyDelay; });
-  } else {
-    // Exponential approach towards the target.
-    const float pole = smoothingCoefficient.load(std::memory_order_relaxed);
-    const double keep = static_cast<double>(pole);
-    const double take = static_cast<double>(1.0f - pole);
-    vorn::render_frames(k, state, 0, frames, [&] {
-      lineDelay = static_cast<float>(current);
-      current = keep * current + take * target;
-      return lineDelay;
-    });
-  }
+  vorn::DelayMotion motion;
+  motion.current = currentDelay;
+  motion.target = targetDelay.load(std::memory_order_relaxed);
+  motion.glideStep = glideStep;
+  motion.lineDelay = delayLine.delay;
+  motion.analog = !(mode.load(std::memory_order_relaxed) < 0.5f);
+  motion.pole = smoothingCoefficient.load(std::memory_order_relaxed);
+  vorn::render_block(k, state, motion, frames);
 
-  currentDelay = current;
-  delayLeft.delay = delayRight.delay = lineDelay;
-  delayLeft.writeIndex = delayRight.writeIndex = state.writeIndex;
-  delayLeft.lastOutput = state.lineLeft;
-  delayRight.lastOutput = state.lineRight;
+  currentDelay = motion.current;
+  delayLine.delay = motion.lineDelay;
+  delayLine.writeIndex = state.writeIndex;
   filterLeft.x1 = state.x1Left;
   filterLeft.x2 = state.x2Left;
   filterLeft.y1 = filterLeft.lastOutput = state.y1Left;
@@ -135,8 +105,7 @@ void VornBrassvelour::recalc_delay_max(bool synced) {
 
   // Never ask the lines for more than they hold (a division of a slow tempo,
   // or a line that could not grow): synced, keep whole divisions that fit.
-  const double longest =
-      std::min(delayLeft.longest_delay_samples(), delayRight.longest_delay_samples());
+  const double longest = delayLine.longest_delay_samples();
   if (!(maxSamples <= longest)) {
     maxSamples = longest;
     if (synced) {
