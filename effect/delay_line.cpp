@@ -4,6 +4,13 @@
 #include <cmath>
 #include <new>
 
+namespace {
+// A zeroed ring of `samples` floats, or null when memory is exhausted.
+std::unique_ptr<float[]> allocate_ring(long samples) {
+  return std::unique_ptr<float[]>(new (std::nothrow) float[static_cast<std::size_t>(samples)]());
+}
+}  // namespace
+
 int DelayLine::size_for(long requestedSamples) {
   const double n = static_cast<double>(std::max(requestedSamples, 1L));
   // Base-2 logarithm rounded to the nearest integer, then one octave more.
@@ -12,37 +19,29 @@ int DelayLine::size_for(long requestedSamples) {
   return 1 << shift;
 }
 
-DelayLine::DelayLine(float delay, long maxSize) : delay(delay) {
+DelayLine::DelayLine(float delay, long maxSize, int channels) : delay(delay), channels(channels) {
   size = size_for(maxSize);
   mask = size - 1;
-  buffer = std::make_unique<float[]>(static_cast<std::size_t>(size));  // zeroed
+  buffer = std::make_unique<float[]>(static_cast<std::size_t>(size) * channels);  // zeroed
   writeIndex = 0;
   lastOutput = 0.0f;
 }
 
 DelayLine::~DelayLine() = default;
 
-std::unique_ptr<float[]> DelayLine::allocate_ring(int slots) {
-  return std::unique_ptr<float[]>(new (std::nothrow) float[static_cast<std::size_t>(slots)]());
-}
-
-void DelayLine::adopt_ring(std::unique_ptr<float[]> ring, int slots) {
-  buffer = std::move(ring);
-  size = slots;
+bool DelayLine::resize(long n) {
+  const int newSize = size_for(n);
+  std::unique_ptr<float[]> fresh = allocate_ring(static_cast<long>(newSize) * channels);
+  if (!fresh) return false;
+  buffer = std::move(fresh);
+  size = newSize;
   mask = size - 1;
   writeIndex = 0;
   lastOutput = 0.0f;
-}
-
-bool DelayLine::resize(long n) {
-  const int newSize = size_for(n);
-  std::unique_ptr<float[]> fresh = allocate_ring(newSize);
-  if (!fresh) return false;
-  adopt_ring(std::move(fresh), newSize);
   return true;
 }
 
 void DelayLine::clear() {
-  std::fill_n(buffer.get(), size, 0.0f);
+  std::fill_n(buffer.get(), static_cast<long>(size) * channels, 0.0f);
   lastOutput = 0.0f;
 }

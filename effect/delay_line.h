@@ -1,4 +1,5 @@
-// A power-of-two ring buffer of samples with a fractional read delay.
+// A power-of-two ring buffer of samples with a fractional read delay, for one
+// channel or for several that move together (frame-interleaved).
 #pragma once
 
 #include <memory>
@@ -30,10 +31,35 @@ inline float linear_interpolation(const float* buffer, unsigned long mask, float
   return (1.0f - f) * buffer[base & mask] + f * buffer[(base + 1) & mask];
 }
 
+// Where a read `delaySamples` behind the slot just written falls in a ring of
+// `size` slots: the value is rest * slot[at] + fraction * slot[next].
+struct ReadPoint {
+  int at;
+  int next;
+  float rest;  // 1 - fraction
+  float fraction;
+};
+
+// The read point of a ring whose newest sample is in slot `written`. A read
+// delay of half a sample or less rounds to that slot with a negative
+// fraction, and the line through it and the next slot would take that next
+// slot, the oldest sample in the ring, as its second point; such a read stays
+// at the newest sample instead: nothing is ever read past it.
+inline ReadPoint read_point(int written, int size, float delaySamples) {
+  const int mask = size - 1;
+  const float position = static_cast<float>(written + size) - delaySamples;
+  const int base = round_to_int(position);
+  const int at = base & mask;
+  float fraction = position - static_cast<float>(base);
+  if (at == written && fraction < 0.0f) fraction = 0.0f;
+  return {at, (base + 1) & mask, 1.0f - fraction, fraction};
+}
+
 class DelayLine {
  public:
-  // Builds a zeroed ring of twice the power of two nearest to maxSize slots.
-  DelayLine(float delay, long maxSize);
+  // Builds a zeroed ring of twice the power of two nearest to maxSize slots,
+  // each slot holding one sample per channel.
+  DelayLine(float delay, long maxSize, int channels = 1);
   virtual ~DelayLine();
 
   DelayLine(const DelayLine&) = delete;
@@ -47,29 +73,18 @@ class DelayLine {
   // kept. Returns false, keeping the old ring, when memory is exhausted.
   bool resize(long n);
 
-  // A zeroed ring of `slots` samples, or null when memory is exhausted.
-  static std::unique_ptr<float[]> allocate_ring(int slots);
-  // Takes over `ring` of `slots` samples (a power of two) as a fresh, empty line.
-  void adopt_ring(std::unique_ptr<float[]> ring, int slots);
-
   // Zeroes every slot and lastOutput; the write position stays where it is.
   void clear();
 
   // Writes one sample and returns the sample written `delay` ticks ago,
-  // linearly interpolated (a delay of 0 returns the input itself).
+  // linearly interpolated (a delay of 0 returns the input itself). For a
+  // one-channel line.
   float tick(float input) {
-    lastOutput = tick_ring(buffer.get(), writeIndex, size, input, delay);
+    buffer[writeIndex] = input;
+    const ReadPoint read = read_point(writeIndex, size, delay);
+    writeIndex = (writeIndex + 1) & mask;
+    lastOutput = read.rest * buffer[read.at] + read.fraction * buffer[read.next];
     return lastOutput;
-  }
-
-  // One tick on a ring given by its parts, for loops that keep them in
-  // registers: writes `input` at writeIndex, advances it, and returns the
-  // sample written `delaySamples` ticks ago.
-  static float tick_ring(float* ring, int& writeIndex, int size, float input, float delaySamples) {
-    ring[writeIndex] = input;
-    const float position = static_cast<float>(writeIndex + size) - delaySamples;
-    writeIndex = (writeIndex + 1) & (size - 1);
-    return linear_interpolation(ring, static_cast<unsigned long>(size - 1), position);
   }
 
   // The longest delay in samples that reads the ring without wrapping into
@@ -79,10 +94,11 @@ class DelayLine {
   static constexpr int kMaxSizeSlots = 1 << 24;
   static constexpr int kReadMarginSlots = 2;
 
-  std::unique_ptr<float[]> buffer;
-  float lastOutput = 0.0f;
-  float delay = 0.0f;  // read delay in samples; may be fractional
-  int writeIndex = 0;  // slot the next tick writes
-  int mask = 0;        // size - 1
-  int size = 0;        // number of slots, a power of two
+  std::unique_ptr<float[]> buffer;  // size slots of `channels` samples, slot by slot
+  float lastOutput = 0.0f;          // last result of tick
+  float delay = 0.0f;               // read delay in samples; may be fractional
+  int writeIndex = 0;               // slot the next tick writes
+  int mask = 0;                     // size - 1
+  int size = 0;                     // number of slots, a power of two
+  int channels = 1;
 };

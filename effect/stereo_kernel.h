@@ -1,8 +1,13 @@
 // The per-frame loop of the delay, for both channels at once. Internal to the
-// effect's processing; the scalar version is the plain reading of the signal
-// path, the packed version computes the same operations for the left and the
-// right channel in the two low lanes of SSE registers (the same results to
-// the bit, since every lane operation is the same IEEE operation).
+// effect's processing. The scalar version is the plain reading of the signal
+// path. The packed version gives the same bits: it works through a block in
+// chunks, and in each chunk it
+//   1. prepares, four frames per step, what does not depend on the feedback
+//      loop: the noise, the noised inputs and each frame's read point;
+//   2. runs the loop itself frame by frame, both channels in SSE lanes, with
+//      the two clips of a frame (entering the line, leaving the filter) in
+//      one four-lane operation and nothing that branches on sample values;
+//   3. mixes dry and wet and writes the outputs, again four frames per step.
 #pragma once
 
 #include <algorithm>
@@ -11,6 +16,8 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+
+#include "packed_saturator.h"
 #endif
 
 #include "delay_line.h"
@@ -19,17 +26,16 @@
 
 namespace vorn {
 
-// What stays fixed for a whole block. The two lines always have the same size
-// and write position (they are built, resized, cleared and ticked together),
-// and the two filters the same coefficients, so both channels share them.
+// What stays fixed for a whole block. Both channels share one ring (slot i
+// holds the left sample at 2i and the right one at 2i + 1) and the two
+// filters the same coefficients.
 struct BlockConstants {
   const float* inLeft;
   const float* inRight;
   float* outLeft;
   float* outRight;
-  float* ringLeft;
-  float* ringRight;
-  int ringSize;
+  float* ring;
+  int ringSize;  // slots
   float b0, b1, b2, a1, a2;
   float feedback;
   Saturator clip;
@@ -41,25 +47,14 @@ struct BlockConstants {
 struct FrameState {
   std::uint32_t noise;
   int writeIndex;
-  float lineLeft, lineRight;  // the lines' last outputs
   float x1Left, x2Left, y1Left, y2Left;
   float x1Right, x2Right, y1Right, y2Right;
   float inputPeak, outputPeak;
 };
 
-// The interpolation fraction to use at base slot `at`. A read delay of half
-// a sample or less rounds to the slot just written with a negative fraction,
-// and the line through it and the next slot would take that next slot, the
-// oldest sample in the ring (seconds old), as its second point. The read then
-// stays at the sample just written: nothing is ever read past the newest one.
-[[gnu::always_inline]] inline float newest_side_fraction(int at, int written, float fraction) {
-  return (at == written && fraction < 0.0f) ? 0.0f : fraction;
-}
-
 // Filter step, then the wet clip and the dry/wet mix of one channel.
-[[gnu::always_inline]] inline float filter_and_mix(const BlockConstants& k, float delayed,
-                                                   float& x1, float& x2, float& y1, float& y2,
-                                                   float dry) {
+inline float filter_and_mix(const BlockConstants& k, float delayed, float& x1, float& x2, float& y1,
+                            float& y2, float dry) {
   const float y = k.b0 * delayed + k.b1 * x1 + k.b2 * x2 - k.a1 * y1 - k.a2 * y2;
   x2 = x1;
   x1 = delayed;
@@ -76,8 +71,8 @@ struct FrameState {
 // Both inputs are read before any output is written, so in-place buffers give
 // the same result; the inputs are never written.
 template <typename NextDelay>
-[[gnu::always_inline]] inline void render_frames_scalar(const BlockConstants& k, FrameState& state,
-                                                        int begin, int end, NextDelay&& nextDelay) {
+void render_frames_scalar(const BlockConstants& k, FrameState& state, int begin, int end,
+                          NextDelay&& nextDelay) {
   FrameState s = state;
   const int mask = k.ringSize - 1;
   for (int i = begin; i < end; ++i) {
@@ -90,24 +85,20 @@ template <typename NextDelay>
     const float dryLeft = inLeft + noise;
     const float dryRight = inRight + noise;
 
-    // Write both lines, then read both at the shared fractional position.
+    // Write both channels of the slot, then read both at the shared point.
     const int written = s.writeIndex;
-    k.ringLeft[written] = k.clip(dryLeft - k.feedback * s.y1Left);
-    k.ringRight[written] = k.clip(dryRight - k.feedback * s.y1Right);
-    const float position = static_cast<float>(written + k.ringSize) - delaySamples;
+    k.ring[2 * written] = k.clip(dryLeft - k.feedback * s.y1Left);
+    k.ring[2 * written + 1] = k.clip(dryRight - k.feedback * s.y1Right);
     s.writeIndex = (written + 1) & mask;
-    const int base = round_to_int(position);
-    const int at = base & mask;
-    const float fraction = newest_side_fraction(at, written, position - static_cast<float>(base));
-    const float rest = 1.0f - fraction;
-    const int next = (base + 1) & mask;
-    s.lineLeft = rest * k.ringLeft[at] + fraction * k.ringLeft[next];
-    s.lineRight = rest * k.ringRight[at] + fraction * k.ringRight[next];
+    const ReadPoint read = read_point(written, k.ringSize, delaySamples);
+    const float lineLeft = read.rest * k.ring[2 * read.at] + read.fraction * k.ring[2 * read.next];
+    const float lineRight =
+        read.rest * k.ring[2 * read.at + 1] + read.fraction * k.ring[2 * read.next + 1];
 
     const float outLeft =
-        filter_and_mix(k, s.lineLeft, s.x1Left, s.x2Left, s.y1Left, s.y2Left, dryLeft);
+        filter_and_mix(k, lineLeft, s.x1Left, s.x2Left, s.y1Left, s.y2Left, dryLeft);
     const float outRight =
-        filter_and_mix(k, s.lineRight, s.x1Right, s.x2Right, s.y1Right, s.y2Right, dryRight);
+        filter_and_mix(k, lineRight, s.x1Right, s.x2Right, s.y1Right, s.y2Right, dryRight);
     k.outLeft[i] = outLeft;
     k.outRight[i] = outRight;
     s.outputPeak = std::max(s.outputPeak, std::fabs(k.outLeft[i]));
@@ -117,91 +108,188 @@ template <typename NextDelay>
 
 #if defined(__SSE2__)
 
-// Lane 0 is the left channel, lane 1 the right; lanes 2 and 3 are unused.
-[[gnu::always_inline]] inline __m128 stereo_pair(float left, float right) {
-  return _mm_unpacklo_ps(_mm_set_ss(left), _mm_set_ss(right));
-}
+namespace packed {
 
-[[gnu::always_inline]] inline float right_lane(__m128 v) {
-  return _mm_cvtss_f32(_mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1)));
-}
+inline constexpr int kChunkFrames = 64;  // a multiple of 4
+inline constexpr int kLanes = 4;
 
-// Lanes of `whenTrue` where `mask` is set, of `whenFalse` elsewhere.
-[[gnu::always_inline]] inline __m128 select(__m128 mask, __m128 whenTrue, __m128 whenFalse) {
-  return _mm_or_ps(_mm_and_ps(mask, whenTrue), _mm_andnot_ps(mask, whenFalse));
-}
-
-// The clipper's constants as lane vectors.
-struct PackedSaturator {
-  explicit PackedSaturator(const Saturator& clip)
-      : threshold(_mm_set1_ps(clip.threshold)),
-        range(_mm_set1_ps(clip.range)),
-        kneeWidth(_mm_set1_ps(clip.kneeWidth)) {}
-
-  // Saturator::operator() on each lane, operation for operation. One
-  // comparison decides the usual case, both channels below the threshold.
-  [[gnu::always_inline]] __m128 operator()(__m128 x) const {
-    const __m128 signBit = _mm_set1_ps(-0.0f);
-    const __m128 below = _mm_cmplt_ps(_mm_andnot_ps(signBit, x), threshold);
-    if ((_mm_movemask_ps(below) & 3) == 3) return x;
-    const __m128 positive = _mm_cmpgt_ps(x, _mm_setzero_ps());
-    const __m128 over = _mm_sub_ps(select(positive, x, _mm_xor_ps(x, signBit)), threshold);
-    const __m128 y = _mm_div_ps(over, kneeWidth);
-    const __m128 inner = _mm_cmplt_ps(_mm_andnot_ps(signBit, y), _mm_set1_ps(1.0f));
-    const __m128 cubic = _mm_mul_ps(
-        _mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(-0.5f), y), y), _mm_set1_ps(1.5f)), y);
-    const __m128 unit =
-        select(_mm_cmpgt_ps(y, _mm_setzero_ps()), _mm_set1_ps(1.0f), _mm_set1_ps(-1.0f));
-    const __m128 magnitude = _mm_add_ps(_mm_mul_ps(select(inner, cubic, unit), range), threshold);
-    const __m128 knee = select(positive, magnitude, _mm_xor_ps(magnitude, signBit));
-    return select(below, x, knee);
-  }
-
-  __m128 threshold, range, kneeWidth;
+// Per-frame values of one chunk, handed from one step to the next.
+struct ChunkScratch {
+  alignas(16) float dry[2 * kChunkFrames];  // frame j: left at 2j, right at 2j + 1
+  // Wet of frame j at 2j + 2; the loop writes each frame's wet one frame
+  // late, so the slot before the first frame takes the previous chunk's.
+  alignas(16) float wet[2 * kChunkFrames + 2 + 2 * kLanes];
+  alignas(16) float weights[4 * kChunkFrames];  // frame j: rest, rest, fraction, fraction
+  // Ring offsets (2 * slot) of the slot written and of the two slots read.
+  alignas(16) std::int32_t written[kChunkFrames];
+  alignas(16) std::int32_t at[kChunkFrames];
+  alignas(16) std::int32_t next[kChunkFrames];
 };
 
+// The noise states of four consecutive frames from the state before them:
+// the state k frames on is multiplier[k] * state + increment[k].
+struct NoiseSteps {
+  NoiseSteps() {
+    std::uint32_t m = 1, c = 0;
+    std::uint32_t multiplier[kLanes], increment[kLanes];
+    for (int lane = 0; lane < kLanes; ++lane) {
+      m *= kNoiseFrameMultiplier;
+      c = c * kNoiseFrameMultiplier + kNoiseFrameIncrement;
+      multiplier[lane] = m;
+      increment[lane] = c;
+    }
+    // _mm_mul_epu32 multiplies lanes 0 and 2.
+    evenMultipliers =
+        _mm_setr_epi32(static_cast<int>(multiplier[0]), 0, static_cast<int>(multiplier[2]), 0);
+    oddMultipliers =
+        _mm_setr_epi32(static_cast<int>(multiplier[1]), 0, static_cast<int>(multiplier[3]), 0);
+    increments = _mm_loadu_si128(reinterpret_cast<const __m128i*>(increment));
+  }
+
+  // States of the four frames after `before` (the same state in every lane).
+  [[gnu::always_inline]] __m128i after(__m128i before) const {
+    const __m128i lowMask = _mm_setr_epi32(-1, 0, -1, 0);
+    const __m128i even = _mm_and_si128(_mm_mul_epu32(before, evenMultipliers), lowMask);
+    const __m128i odd = _mm_slli_epi64(_mm_mul_epu32(before, oddMultipliers), 32);
+    return _mm_add_epi32(_mm_or_si128(even, odd), increments);
+  }
+
+  __m128i evenMultipliers, oddMultipliers, increments;
+};
+
+// The noise values of four states.
+[[gnu::always_inline]] inline __m128 noise_values(__m128i states) {
+  const __m128i kept = _mm_and_si128(states, _mm_set1_epi32(static_cast<int>(0x807F0000u)));
+  return _mm_castsi128_ps(_mm_or_si128(kept, _mm_set1_epi32(0x1E000000)));
+}
+
+// std::max(peak, |x|) per lane: a NaN sample leaves the peak as it was.
+[[gnu::always_inline]] inline __m128 peak_with(__m128 peak, __m128 x) {
+  return _mm_max_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), x), peak);
+}
+
+// The largest lane of non-negative, non-NaN values.
+[[gnu::always_inline]] inline float largest_lane(__m128 v) {
+  v = _mm_max_ps(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 0, 3, 2)));
+  v = _mm_max_ps(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1)));
+  return _mm_cvtss_f32(v);
+}
+
+// A stereo pair in lanes 0 and 1, repeated in lanes 2 and 3. The loop keeps
+// the upper lanes a copy of the lower ones, so they never hold stale values
+// that could decay into subnormals.
+[[gnu::always_inline]] inline __m128 mirrored_pair(float left, float right) {
+  const __m128 pair = _mm_unpacklo_ps(_mm_set_ss(left), _mm_set_ss(right));
+  return _mm_movelh_ps(pair, pair);
+}
+
+[[gnu::always_inline]] inline __m128 load_pair(const float* p) {
+  return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+}
+
+// Step 1 for four frames at chunk frame j, given their inputs and read
+// delays: noise, noised inputs, input peak, read points.
+[[gnu::always_inline]] inline void prepare_frames(const BlockConstants& k, const NoiseSteps& steps,
+                                                  __m128i& noiseBefore, __m128& inputPeak,
+                                                  __m128i& slots, __m128 inLeft, __m128 inRight,
+                                                  __m128 delays, int j, ChunkScratch& s) {
+  const __m128i states = steps.after(noiseBefore);
+  noiseBefore = _mm_shuffle_epi32(states, _MM_SHUFFLE(3, 3, 3, 3));
+  const __m128 noise = noise_values(states);
+  inputPeak = peak_with(inputPeak, inLeft);
+  const __m128 dryLeft = _mm_add_ps(inLeft, noise);
+  const __m128 dryRight = _mm_add_ps(inRight, noise);
+  _mm_store_ps(s.dry + 2 * j, _mm_unpacklo_ps(dryLeft, dryRight));
+  _mm_store_ps(s.dry + 2 * j + 4, _mm_unpackhi_ps(dryLeft, dryRight));
+
+  // read_point for four frames; `slots` counts the write position unmasked.
+  const __m128i mask = _mm_set1_epi32(k.ringSize - 1);
+  const __m128i written = _mm_and_si128(slots, mask);
+  slots = _mm_add_epi32(slots, _mm_set1_epi32(kLanes));
+  const __m128 position =
+      _mm_sub_ps(_mm_cvtepi32_ps(_mm_add_epi32(written, _mm_set1_epi32(k.ringSize))), delays);
+  const __m128i base = _mm_cvtps_epi32(position);
+  const __m128i at = _mm_and_si128(base, mask);
+  const __m128i next = _mm_and_si128(_mm_sub_epi32(base, _mm_set1_epi32(-1)), mask);
+  _mm_store_si128(reinterpret_cast<__m128i*>(s.written + j), _mm_add_epi32(written, written));
+  _mm_store_si128(reinterpret_cast<__m128i*>(s.at + j), _mm_add_epi32(at, at));
+  _mm_store_si128(reinterpret_cast<__m128i*>(s.next + j), _mm_add_epi32(next, next));
+  // At the newest slot a negative fraction becomes 0: max(fraction, 0) there,
+  // max(fraction, -1) (no change, fractions are >= -0.5) elsewhere.
+  const __m128 newest = _mm_castsi128_ps(_mm_cmpeq_epi32(at, written));
+  const __m128 fraction = _mm_max_ps(_mm_sub_ps(position, _mm_cvtepi32_ps(base)),
+                                     _mm_andnot_ps(newest, _mm_set1_ps(-1.0f)));
+  const __m128 rest = _mm_sub_ps(_mm_set1_ps(1.0f), fraction);
+  const __m128 low = _mm_unpacklo_ps(rest, fraction);   // r0 f0 r1 f1
+  const __m128 high = _mm_unpackhi_ps(rest, fraction);  // r2 f2 r3 f3
+  _mm_store_ps(s.weights + 4 * j, _mm_shuffle_ps(low, low, _MM_SHUFFLE(1, 1, 0, 0)));
+  _mm_store_ps(s.weights + 4 * j + 4, _mm_shuffle_ps(low, low, _MM_SHUFFLE(3, 3, 2, 2)));
+  _mm_store_ps(s.weights + 4 * j + 8, _mm_shuffle_ps(high, high, _MM_SHUFFLE(1, 1, 0, 0)));
+  _mm_store_ps(s.weights + 4 * j + 12, _mm_shuffle_ps(high, high, _MM_SHUFFLE(3, 3, 2, 2)));
+}
+
+// Step 1 for the frames [0, frames) of the chunk starting at block frame
+// `first`.
 template <typename NextDelay>
-[[gnu::always_inline]] inline void render_frames_packed(const BlockConstants& k, FrameState& state,
-                                                        int begin, int end, NextDelay&& nextDelay) {
+[[gnu::always_inline]] inline void prepare_chunk(const BlockConstants& k, const NoiseSteps& steps,
+                                                 __m128i& noiseBefore, __m128& inputPeak,
+                                                 int writeIndex, int first, int frames,
+                                                 ChunkScratch& s, NextDelay& nextDelay) {
+  __m128i slots = _mm_add_epi32(_mm_set1_epi32(writeIndex), _mm_setr_epi32(0, 1, 2, 3));
+  const int whole = frames & ~(kLanes - 1);
+  for (int j = 0; j < whole; j += kLanes) {
+    const float d0 = nextDelay();
+    const float d1 = nextDelay();
+    const float d2 = nextDelay();
+    const float d3 = nextDelay();
+    prepare_frames(k, steps, noiseBefore, inputPeak, slots, _mm_loadu_ps(k.inLeft + first + j),
+                   _mm_loadu_ps(k.inRight + first + j), _mm_setr_ps(d0, d1, d2, d3), j, s);
+  }
+  if (whole == frames) return;
+  // The last frames of a block: unused lanes read silence and repeat the
+  // last delay; their results are never stored.
+  alignas(16) float left[kLanes] = {}, right[kLanes] = {}, delay[kLanes] = {};
+  const int count = frames - whole;
+  for (int lane = 0; lane < count; ++lane) {
+    left[lane] = k.inLeft[first + whole + lane];
+    right[lane] = k.inRight[first + whole + lane];
+    delay[lane] = nextDelay();
+  }
+  for (int lane = count; lane < kLanes; ++lane) delay[lane] = delay[count - 1];
+  prepare_frames(k, steps, noiseBefore, inputPeak, slots, _mm_load_ps(left), _mm_load_ps(right),
+                 _mm_load_ps(delay), whole, s);
+}
+
+// The recursive state of the loop, both channels mirrored in all four lanes.
+struct LoopState {
+  __m128 x1, x2, y1, y2;
+  int writeIndex;
+};
+
+// Step 2 for chunk frames [0, frames): clip, write, read, filter. Leaves each
+// frame's wet value in s.wet.
+[[gnu::always_inline]] inline void run_loop(const BlockConstants& k, const PackedSaturator& clip,
+                                            LoopState& loop, int frames, ChunkScratch& s) {
   const __m128 b0 = _mm_set1_ps(k.b0), b1 = _mm_set1_ps(k.b1), b2 = _mm_set1_ps(k.b2);
   const __m128 a1 = _mm_set1_ps(k.a1), a2 = _mm_set1_ps(k.a2);
   const __m128 feedback = _mm_set1_ps(k.feedback);
-  const PackedSaturator clip(k.clip);
-  const __m128 dryGain = _mm_set1_ps(k.dryGain);
-  const __m128d wetGain = _mm_set1_pd(k.wetGain);
-  const int mask = k.ringSize - 1;
+  float* const ring = k.ring;
+  __m128 x1 = loop.x1, x2 = loop.x2, y1 = loop.y1, y2 = loop.y2;
 
-  std::uint32_t noiseState = state.noise;
-  int writeIndex = state.writeIndex;
-  __m128 line = stereo_pair(state.lineLeft, state.lineRight);
-  __m128 x1 = stereo_pair(state.x1Left, state.x1Right);
-  __m128 x2 = stereo_pair(state.x2Left, state.x2Right);
-  __m128 y1 = stereo_pair(state.y1Left, state.y1Right);
-  __m128 y2 = stereo_pair(state.y2Left, state.y2Right);
-  float inputPeak = state.inputPeak;
-  float outputPeak = state.outputPeak;
+#pragma GCC unroll 2
+  for (int j = 0; j < frames; ++j) {
+    // Lanes 0-1: this frame's signal entering the line; lanes 2-3: the last
+    // frame's filter output leaving as wet signal. One clip serves both.
+    const __m128 entering = _mm_sub_ps(load_pair(s.dry + 2 * j), _mm_mul_ps(feedback, y1));
+    const __m128 clipped = clip(_mm_movelh_ps(entering, y1));
+    _mm_storel_pi(reinterpret_cast<__m64*>(ring + s.written[j]), clipped);
+    _mm_storeh_pi(reinterpret_cast<__m64*>(s.wet + 2 * j), clipped);
 
-  for (int i = begin; i < end; ++i) {
-    const float delaySamples = nextDelay();
-    noiseState = noise_next_frame(noiseState);
-    const float inLeft = k.inLeft[i];
-    inputPeak = std::max(inputPeak, std::fabs(inLeft));
-    const __m128 dry =
-        _mm_add_ps(stereo_pair(inLeft, k.inRight[i]), _mm_set1_ps(noise_value(noiseState)));
-
-    const __m128 entering = clip(_mm_sub_ps(dry, _mm_mul_ps(feedback, y1)));
-    const int written = writeIndex;
-    k.ringLeft[written] = _mm_cvtss_f32(entering);
-    k.ringRight[written] = right_lane(entering);
-    const float position = static_cast<float>(written + k.ringSize) - delaySamples;
-    writeIndex = (written + 1) & mask;
-    const int base = round_to_int(position);
-    const int at = base & mask;
-    const float fraction = newest_side_fraction(at, written, position - static_cast<float>(base));
-    const int next = (base + 1) & mask;
-    line = _mm_add_ps(
-        _mm_mul_ps(_mm_set1_ps(1.0f - fraction), stereo_pair(k.ringLeft[at], k.ringRight[at])),
-        _mm_mul_ps(_mm_set1_ps(fraction), stereo_pair(k.ringLeft[next], k.ringRight[next])));
+    // rest * slot[at] + fraction * slot[next], for both channels.
+    __m128 taps = load_pair(ring + s.at[j]);
+    taps = _mm_loadh_pi(taps, reinterpret_cast<const __m64*>(ring + s.next[j]));
+    taps = _mm_mul_ps(taps, _mm_load_ps(s.weights + 4 * j));
+    const __m128 line = _mm_add_ps(taps, _mm_shuffle_ps(taps, taps, _MM_SHUFFLE(1, 0, 3, 2)));
 
     __m128 y = _mm_add_ps(_mm_mul_ps(b0, line), _mm_mul_ps(b1, x1));
     y = _mm_add_ps(y, _mm_mul_ps(b2, x2));
@@ -211,29 +299,111 @@ template <typename NextDelay>
     x1 = line;
     y2 = y1;
     y1 = y;
+  }
+  // The last frame's wet signal.
+  _mm_storeh_pi(reinterpret_cast<__m64*>(s.wet + 2 * frames), clip(y1));
 
-    const __m128d wet = _mm_cvtps_pd(clip(y));
-    const __m128d dryPart = _mm_cvtps_pd(_mm_mul_ps(dryGain, dry));
-    const __m128 out = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(wet, wetGain), dryPart));
-    k.outLeft[i] = _mm_cvtss_f32(out);
-    k.outRight[i] = right_lane(out);
-    outputPeak = std::max(outputPeak, std::fabs(k.outLeft[i]));
+  loop.x1 = x1;
+  loop.x2 = x2;
+  loop.y1 = y1;
+  loop.y2 = y2;
+  loop.writeIndex = (loop.writeIndex + frames) & (k.ringSize - 1);
+}
+
+// (float)((double)wet * mix + (double)((1 - mix) * dry)) for one frame's pair.
+[[gnu::always_inline]] inline __m128 mix_pair(__m128 wet, __m128 dryPart, __m128d wetGain) {
+  return _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(wet), wetGain), _mm_cvtps_pd(dryPart)));
+}
+
+// Step 3 for four frames at chunk frame j: the mixed outputs, left and right.
+[[gnu::always_inline]] inline void mix_frames(const BlockConstants& k, int j, const ChunkScratch& s,
+                                              __m128& left, __m128& right) {
+  const __m128 dryGain = _mm_set1_ps(k.dryGain);
+  const __m128d wetGain = _mm_set1_pd(k.wetGain);
+  const __m128 wet01 = _mm_loadu_ps(s.wet + 2 * j + 2);
+  const __m128 wet23 = _mm_loadu_ps(s.wet + 2 * j + 6);
+  const __m128 dry01 = _mm_mul_ps(dryGain, _mm_load_ps(s.dry + 2 * j));
+  const __m128 dry23 = _mm_mul_ps(dryGain, _mm_load_ps(s.dry + 2 * j + 4));
+  const __m128 out0 = mix_pair(wet01, dry01, wetGain);
+  const __m128 out1 = mix_pair(_mm_movehl_ps(wet01, wet01), _mm_movehl_ps(dry01, dry01), wetGain);
+  const __m128 out2 = mix_pair(wet23, dry23, wetGain);
+  const __m128 out3 = mix_pair(_mm_movehl_ps(wet23, wet23), _mm_movehl_ps(dry23, dry23), wetGain);
+  const __m128 frames01 = _mm_movelh_ps(out0, out1);
+  const __m128 frames23 = _mm_movelh_ps(out2, out3);
+  left = _mm_shuffle_ps(frames01, frames23, _MM_SHUFFLE(2, 0, 2, 0));
+  right = _mm_shuffle_ps(frames01, frames23, _MM_SHUFFLE(3, 1, 3, 1));
+}
+
+// Step 3 for the frames [0, frames) of the chunk starting at block frame
+// `first`: mix, write the outputs, output peak. The peak is taken from what
+// the left output holds after the writes: when the host gives one buffer for
+// both outputs, that is the right channel.
+[[gnu::always_inline]] inline void finish_chunk(const BlockConstants& k, __m128& outputPeak,
+                                                int first, int frames, ChunkScratch& s) {
+  // Lanes past the last frame read these; keep them defined.
+  for (int i = 2 * frames + 2; i < 2 * frames + 2 + 2 * kLanes; ++i) s.wet[i] = 0.0f;
+  const int whole = frames & ~(kLanes - 1);
+  __m128 left, right;
+  for (int j = 0; j < whole; j += kLanes) {
+    mix_frames(k, j, s, left, right);
+    _mm_storeu_ps(k.outLeft + first + j, left);
+    _mm_storeu_ps(k.outRight + first + j, right);
+    outputPeak = peak_with(outputPeak, _mm_loadu_ps(k.outLeft + first + j));
+  }
+  if (whole == frames) return;
+  mix_frames(k, whole, s, left, right);
+  alignas(16) float leftOut[kLanes], rightOut[kLanes];
+  _mm_store_ps(leftOut, left);
+  _mm_store_ps(rightOut, right);
+  alignas(16) float stored[kLanes] = {};
+  for (int lane = 0; lane < frames - whole; ++lane) {
+    k.outLeft[first + whole + lane] = leftOut[lane];
+    k.outRight[first + whole + lane] = rightOut[lane];
+  }
+  for (int lane = 0; lane < frames - whole; ++lane) stored[lane] = k.outLeft[first + whole + lane];
+  outputPeak = peak_with(outputPeak, _mm_load_ps(stored));
+}
+
+}  // namespace packed
+
+template <typename NextDelay>
+[[gnu::always_inline]] inline void render_frames_packed(const BlockConstants& k, FrameState& state,
+                                                        int begin, int end, NextDelay&& nextDelay) {
+  using namespace packed;
+  const NoiseSteps steps;
+  const PackedSaturator clip(k.clip);
+  ChunkScratch s;
+  __m128i noiseBefore = _mm_set1_epi32(static_cast<int>(state.noise));
+  __m128 inputPeak = _mm_set_ss(state.inputPeak);
+  __m128 outputPeak = _mm_set_ss(state.outputPeak);
+  LoopState loop{mirrored_pair(state.x1Left, state.x1Right),
+                 mirrored_pair(state.x2Left, state.x2Right),
+                 mirrored_pair(state.y1Left, state.y1Right),
+                 mirrored_pair(state.y2Left, state.y2Right), state.writeIndex};
+
+  for (int chunk = begin; chunk < end; chunk += kChunkFrames) {
+    const int frames = std::min(kChunkFrames, end - chunk);
+    prepare_chunk(k, steps, noiseBefore, inputPeak, loop.writeIndex, chunk, frames, s, nextDelay);
+    run_loop(k, clip, loop, frames, s);
+    finish_chunk(k, outputPeak, chunk, frames, s);
   }
 
-  state.noise = noiseState;
-  state.writeIndex = writeIndex;
-  state.lineLeft = _mm_cvtss_f32(line);
-  state.lineRight = right_lane(line);
-  state.x1Left = _mm_cvtss_f32(x1);
-  state.x1Right = right_lane(x1);
-  state.x2Left = _mm_cvtss_f32(x2);
-  state.x2Right = right_lane(x2);
-  state.y1Left = _mm_cvtss_f32(y1);
-  state.y1Right = right_lane(y1);
-  state.y2Left = _mm_cvtss_f32(y2);
-  state.y2Right = right_lane(y2);
-  state.inputPeak = inputPeak;
-  state.outputPeak = outputPeak;
+  if (end > begin) {
+    // The state after the last frame: lane (frames - 1) % 4 of the last group,
+    // which noiseBefore repeats only when that group was whole.
+    state.noise = noise_skip_frames(state.noise, static_cast<std::uint32_t>(end - begin));
+  }
+  state.writeIndex = loop.writeIndex;
+  state.x1Left = _mm_cvtss_f32(loop.x1);
+  state.x1Right = _mm_cvtss_f32(_mm_shuffle_ps(loop.x1, loop.x1, 1));
+  state.x2Left = _mm_cvtss_f32(loop.x2);
+  state.x2Right = _mm_cvtss_f32(_mm_shuffle_ps(loop.x2, loop.x2, 1));
+  state.y1Left = _mm_cvtss_f32(loop.y1);
+  state.y1Right = _mm_cvtss_f32(_mm_shuffle_ps(loop.y1, loop.y1, 1));
+  state.y2Left = _mm_cvtss_f32(loop.y2);
+  state.y2Right = _mm_cvtss_f32(_mm_shuffle_ps(loop.y2, loop.y2, 1));
+  state.inputPeak = largest_lane(inputPeak);
+  state.outputPeak = largest_lane(outputPeak);
 }
 
 template <typename NextDelay>

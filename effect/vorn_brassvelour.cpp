@@ -19,13 +19,6 @@ constexpr float kHighestSampleRateHz = 10000000.0f;
 constexpr float kShortestMaxDelay = 0.00025f;
 constexpr float kShortestMaxDelaySeconds = 0.001f;
 
-// The effect's own parameter field for each index, in index order.
-constexpr std::atomic<float> VornBrassvelour::*kParameterFields[] = {
-    &VornBrassvelour::feedback,   &VornBrassvelour::mix,       &VornBrassvelour::delay,
-    &VornBrassvelour::cutoff,     &VornBrassvelour::resonance, &VornBrassvelour::iTime,
-    &VornBrassvelour::saturation, &VornBrassvelour::maxDelay,  &VornBrassvelour::sync,
-    &VornBrassvelour::resolution, &VornBrassvelour::mode};
-
 // The order in which a program is applied, so that every derived value follows.
 constexpr int kProgramApplyOrder[] = {3, 4, 5, 6, 10, 0, 1, 7, 2, 9, 8};
 
@@ -34,11 +27,9 @@ void writeText(char* text, const char* value) { std::strcpy(text, value); }
 
 VornBrassvelour::VornBrassvelour(audioMasterCallback audioMaster)
     : AudioEffectX(audioMaster, kNumPrograms, kNumParams),
-      delayLeft(kConstructionDelaySamples, kConstructionSizeHintSamples),
-      delayRight(kConstructionDelaySamples, kConstructionSizeHintSamples) {
+      delayLine(kConstructionDelaySamples, kConstructionSizeHintSamples, 2) {
   syncPending = false;
   recalcPending = true;
-  loadingProgram = false;
 
   char timeInfoQuery[] = "sendVstTimeInfo";
   hostSendsTimeInfo = canHostDo(timeInfoQuery) != 0 ? 1 : 0;
@@ -51,9 +42,7 @@ VornBrassvelour::VornBrassvelour(audioMasterCallback audioMaster)
   tempo = 120.0f;
 
   sizeDelayLines(sampleRateHz > 0.0f ? sampleRateHz : kFallbackSampleRateHz);
-  if (!delayLeft.buffer || !delayRight.buffer || delayLeft.size != delayRight.size) {
-    throw std::bad_alloc();
-  }
+  if (!delayLine.buffer) throw std::bad_alloc();
 
   filterLeft = CFxRbjFilter{};
   filterRight = CFxRbjFilter{};
@@ -77,17 +66,10 @@ void VornBrassvelour::tellEditor(VstInt32 index, float value) {
 
 void VornBrassvelour::sizeDelayLines(float sampleRateHz) {
   const long longestSamples = static_cast<long>(vorn::kLongestMaxDelaySeconds * sampleRateHz);
-  const int slots = DelayLine::size_for(longestSamples);
-  if (delayLeft.size == slots && delayRight.size == slots) return;
-  // Both rings are allocated before either line takes its new one: the
-  // processing loop runs both channels on one length and write position. When
-  // memory runs out both lines keep their old rings, and the delay is limited
-  // to them.
-  std::unique_ptr<float[]> left = DelayLine::allocate_ring(slots);
-  std::unique_ptr<float[]> right = DelayLine::allocate_ring(slots);
-  if (!left || !right) return;
-  delayLeft.adopt_ring(std::move(left), slots);
-  delayRight.adopt_ring(std::move(right), slots);
+  if (delayLine.size == DelayLine::size_for(longestSamples)) return;
+  // When memory runs out the line keeps its old ring, and the delay is
+  // limited to it.
+  delayLine.resize(longestSamples);
 }
 
 void VornBrassvelour::setSampleRate(float sampleRateHz) {
@@ -104,8 +86,7 @@ void VornBrassvelour::setSampleRate(float sampleRateHz) {
 }
 
 void VornBrassvelour::suspend() {
-  delayLeft.clear();
-  delayRight.clear();
+  delayLine.clear();
   filterLeft.clear_history();
   filterRight.clear_history();
   // The feedback reads lastOutput: clear it too, or a sample of the old signal
@@ -116,8 +97,8 @@ void VornBrassvelour::suspend() {
 
 void VornBrassvelour::resume() {}
 
-VornBrassvelourProgram& VornBrassvelour::currentProgramRecord() {
-  return programs[currentProgram.load(std::memory_order_relaxed)];
+bool VornBrassvelour::loadingProgram() const {
+  return (programSwitches.load(std::memory_order_seq_cst) & 1u) != 0;
 }
 
 void VornBrassvelour::requestFilterUpdate(float sampleRateHz) {
@@ -127,14 +108,14 @@ void VornBrassvelour::requestFilterUpdate(float sampleRateHz) {
 
 void VornBrassvelour::updateFilters() {
   const float sampleRateHz = filterSampleRateHz.load(std::memory_order_relaxed);
-  const float cutoffNow = cutoff.load(std::memory_order_relaxed);
+  const float cutoffNow = cutoff.load();
   const float frequencyHz = vorn::cutoff_frequency_hz(cutoffNow, sampleRateHz);
   if (vorn::corner_is_transparent(frequencyHz, sampleRateHz)) {
     filterLeft.set_pass_through();
     filterRight.set_pass_through();
     return;
   }
-  const float q = vorn::resonance_q(cutoffNow, resonance.load(std::memory_order_relaxed));
+  const float q = vorn::resonance_q(cutoffNow, resonance.load());
   filterLeft.calc_filter_coeffs(filterLeft.type, frequencyHz, sampleRateHz, q, 0.0, false);
   filterRight.calc_filter_coeffs(filterRight.type, frequencyHz, sampleRateHz, q, 0.0, false);
 }
@@ -145,21 +126,30 @@ void VornBrassvelour::setParameter(VstInt32 index, float value) {
     return;
   }
   if (!std::isfinite(value)) return;
+  value = sanitised(index, value);
+  // Editing a parameter edits the current program, unless that program is
+  // being applied. The program is read before the switch count: a switch
+  // publishes its number only after marking itself as under way.
+  const VstInt32 program = getProgram();
+  if (!loadingProgram()) programs[program].value(index).store(value, std::memory_order_relaxed);
+  (this->*kParameterFields[index]).store(value);
+  updateDerivedValues(index, value);
+  scheduleOrShow(index, value);
+}
+
+float VornBrassvelour::sanitised(VstInt32 index, float value) const {
   // Values from outside are normalised to [0, 1]. A program being applied may
   // carry a Max Delay that tempo sync rewrote above 1 (several divisions of a
   // slow tempo); it is applied as stored, so switching programs keeps the
-  // delay time. The delay recomputation limits it to what the lines hold.
-  if (!(index == kMaxDelay && loadingProgram.load(std::memory_order_relaxed))) {
-    value = std::clamp(value, 0.0f, 1.0f);
-  }
+  // delay time. The delay recomputation limits it to what the line holds.
+  if (!(index == kMaxDelay && loadingProgram())) value = std::clamp(value, 0.0f, 1.0f);
   if (index == kMaxDelay && vorn::kLongestMaxDelaySeconds * value < kShortestMaxDelaySeconds) {
     value = kShortestMaxDelay;
   }
-  if (!loadingProgram.load(std::memory_order_relaxed)) {
-    currentProgramRecord().value(index).store(value, std::memory_order_relaxed);
-  }
-  (this->*kParameterFields[index]).store(value, std::memory_order_relaxed);
+  return value;
+}
 
+void VornBrassvelour::updateDerivedValues(VstInt32 index, float value) {
   switch (index) {
     case kCutoff:
     case kResonance:
@@ -177,7 +167,9 @@ void VornBrassvelour::setParameter(VstInt32 index, float value) {
     default:
       break;
   }
+}
 
+void VornBrassvelour::scheduleOrShow(VstInt32 index, float value) {
   switch (index) {
     case kDelay:
     case kMaxDelay:
@@ -198,35 +190,38 @@ void VornBrassvelour::setParameter(VstInt32 index, float value) {
 
 float VornBrassvelour::getParameter(VstInt32 index) {
   if (index < 0 || index >= kNumParams) return 0.0f;
-  return (this->*kParameterFields[index]).load(std::memory_order_relaxed);
+  return (this->*kParameterFields[index]).load();
 }
 
 void VornBrassvelour::setProgram(VstInt32 program) {
   if (program < 0 || program >= kNumPrograms) return;
+  const std::lock_guard<std::recursive_mutex> turn(programMutex);
+  // Marked as under way before the new number is published, so that nothing
+  // computed from the old program's values lands in the new one's record.
+  programSwitches.fetch_add(1, std::memory_order_seq_cst);
   AudioEffectX::setProgram(program);
-  currentProgram.store(program, std::memory_order_relaxed);
-  loadingProgram.store(true, std::memory_order_relaxed);
   VornBrassvelourProgram& record = programs[program];
   for (int index = 0; index < kNumParams; ++index) {
-    (this->*kParameterFields[index])
-        .store(record.value(index).load(std::memory_order_relaxed), std::memory_order_relaxed);
+    (this->*kParameterFields[index]).store(record.value(index).load(std::memory_order_relaxed));
   }
   for (const int index : kProgramApplyOrder) {
     setParameter(index, record.value(index).load(std::memory_order_relaxed));
   }
-  loadingProgram.store(false, std::memory_order_relaxed);
+  programSwitches.fetch_add(1, std::memory_order_seq_cst);
 }
 
 void VornBrassvelour::setProgramName(char* name) {
   if (!name) return;
-  char* target = currentProgramRecord().name;
+  const std::lock_guard<std::recursive_mutex> turn(programMutex);
+  char* target = programs[getProgram()].name;
   std::strncpy(target, name, VornBrassvelourProgram::kNameLength - 1);
   target[VornBrassvelourProgram::kNameLength - 1] = '\0';
 }
 
 void VornBrassvelour::getProgramName(char* name) {
   if (!name) return;
-  std::strcpy(name, currentProgramRecord().name);
+  const std::lock_guard<std::recursive_mutex> turn(programMutex);
+  std::strcpy(name, programs[getProgram()].name);
 }
 
 void VornBrassvelour::getParameterName(VstInt32 index, char* text) {

@@ -4,12 +4,20 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "audio_effect_x.h"
 #include "delay_line.h"
 #include "rbj_filter.h"
+#include "versioned_float.h"
 #include "vorn_brassvelour_program.h"
 #include "vorn_editor_link.h"
+
+namespace vorn {
+struct BlockConstants;
+struct DelayMotion;
+struct FrameState;
+}  // namespace vorn
 
 class VornBrassvelour : public AudioEffectX {
  public:
@@ -36,6 +44,7 @@ class VornBrassvelour : public AudioEffectX {
   explicit VornBrassvelour(audioMasterCallback audioMaster);
   ~VornBrassvelour() override;
 
+  // What hosts and the editor call.
   void suspend() override;
   void resume() override;
   void setSampleRate(float sampleRateHz) override;
@@ -56,8 +65,20 @@ class VornBrassvelour : public AudioEffectX {
   VstInt32 canDo(char* text) override;
   VstInt32 getPlugCategory() override;
 
-  // Block-boundary work: reads the host tempo if Sync was switched on and
-  // recomputes the delay targets if a delay parameter changed.
+ private:
+  // A delay recomputation's result, before it is made current.
+  struct DelayLengths {
+    double maxSamples;  // the longest delay Delay can ask for
+    double target;      // the delay Delay asks for
+  };
+
+  // Everything the effect shows goes through here: parameter changes, the
+  // recomputed delay values and the block's peak levels.
+  void tellEditor(VstInt32 index, float value);
+  VornEditorLink* editorLink = nullptr;  // owned through AudioEffect::editor
+
+  // Block-boundary work (audio thread): reads the host tempo if Sync was
+  // switched on and recomputes the delay targets if a delay parameter changed.
   void processParameters();
   // Recomputes the maximum and target delay (quantised to the division when
   // synced) and the glide step, and writes Delay (and Max Delay) back.
@@ -65,46 +86,67 @@ class VornBrassvelour : public AudioEffectX {
   // Reads the host tempo for tempo sync.
   void do_sync();
 
- private:
-  // Everything the effect shows goes through here: parameter changes, the
-  // recomputed delay values and the block's peak levels.
-  void tellEditor(VstInt32 index, float value);
-  VornEditorLink* editorLink = nullptr;  // owned through AudioEffect::editor
+  // The steps of recalc_delay_max.
+  DelayLengths unsyncedLengths(float sampleRateHz, float delayNow, float maxDelayNow) const;
+  // Rounds both lengths to whole divisions (at least one each).
+  static void quantiseToDivisions(DelayLengths& lengths, float divisionSamples);
+  // Keeps both lengths within what the line holds (whole divisions if synced).
+  void limitToLine(DelayLengths& lengths, bool synced, float divisionSamples);
+  // Starts the glide or approach from the delay in force towards `target`.
+  void startMovingTo(double target);
 
-  // Sizes both delay lines for the longest delay at `sampleRateHz`.
+  // The steps of processReplacing.
+  vorn::BlockConstants blockConstants(float** inputs, float** outputs) const;
+  vorn::FrameState loadFrameState(int frames) const;
+  void storeFrameState(const vorn::FrameState& state);
+  vorn::DelayMotion loadDelayMotion() const;
+  void storeDelayMotion(const vorn::DelayMotion& motion);
+
+  // The steps of setParameter.
+  float sanitised(VstInt32 index, float value) const;
+  void updateDerivedValues(VstInt32 index, float value);
+  // Either shows the change at once or leaves it to the next block.
+  void scheduleOrShow(VstInt32 index, float value);
+
+  // Sizes the delay line for the longest delay at `sampleRateHz`.
   void sizeDelayLines(float sampleRateHz);
   // Records that the filters must follow the current Cutoff and Resonance at
   // `sampleRateHz`; the audio thread recomputes them before its next block.
   void requestFilterUpdate(float sampleRateHz);
   // Recomputes both filters' coefficients (audio thread).
   void updateFilters();
-  // The current program's record.
-  VornBrassvelourProgram& currentProgramRecord();
+  // Whether a program is being applied at the moment.
+  bool loadingProgram() const;
   // The delay time text of `delaySamples` for parameters 2 and 7.
   void formatDelayTime(double delaySamples, char* text);
 
- public:
   VornBrassvelourProgram programs[kNumPrograms];
-  DelayLine delayLeft;
-  DelayLine delayRight;
+  DelayLine delayLine;  // both channels, slot by slot
   CFxRbjFilter filterLeft;
   CFxRbjFilter filterRight;
 
   // Current parameter values, normalised. Written by any thread that sets a
   // parameter, read by the audio thread at block boundaries.
-  std::atomic<float> feedback{0.0f};
-  std::atomic<float> mix{0.5f};
-  std::atomic<float> delay{0.5f};
-  std::atomic<float> cutoff{1.0f};
-  std::atomic<float> resonance{0.0f};
-  std::atomic<float> iTime{0.5f};
-  std::atomic<float> saturation{0.0f};
+  VersionedFloat feedback{0.0f};
+  VersionedFloat mix{0.5f};
+  VersionedFloat delay{0.5f};
+  VersionedFloat cutoff{1.0f};
+  VersionedFloat resonance{0.0f};
+  VersionedFloat iTime{0.5f};
+  VersionedFloat saturation{0.0f};
+  VersionedFloat maxDelay{0.25f};
+  VersionedFloat sync{0.0f};
+  VersionedFloat resolution{0.0f};
+  VersionedFloat mode{0.0f};
+  // The parameter field of each index, in index order.
+  static constexpr VersionedFloat VornBrassvelour::*kParameterFields[kNumParams] = {
+      &VornBrassvelour::feedback,   &VornBrassvelour::mix,       &VornBrassvelour::delay,
+      &VornBrassvelour::cutoff,     &VornBrassvelour::resonance, &VornBrassvelour::iTime,
+      &VornBrassvelour::saturation, &VornBrassvelour::maxDelay,  &VornBrassvelour::sync,
+      &VornBrassvelour::resolution, &VornBrassvelour::mode};
+
   std::atomic<float> saturationThreshold{1.0f};  // 1 - saturation
-  std::atomic<float> maxDelay{0.25f};
-  std::atomic<float> sync{0.0f};
-  std::atomic<float> resolution{0.0f};
-  std::atomic<float> mode{0.0f};
-  std::atomic<float> tempo{120.0f};  // beats per minute, used by sync
+  std::atomic<float> tempo{120.0f};              // beats per minute, used by sync
 
   std::atomic<double> targetDelay{0.0};           // samples the delay moves towards
   double currentDelay = 0.0;                      // samples in force; audio thread only
@@ -115,10 +157,16 @@ class VornBrassvelour : public AudioEffectX {
   std::atomic<bool> syncPending{false};
   std::atomic<bool> recalcPending{true};
   VstInt32 hostSendsTimeInfo = 0;
-  std::atomic<bool> loadingProgram{false};
 
- private:
-  std::atomic<VstInt32> currentProgram{0};  // curProgram, readable by the audio thread
+  // Program switches begun and finished: odd while a program is being
+  // applied. Lets the audio thread tell whether the values it computed from
+  // belong to one program, without waiting for anything.
+  std::atomic<std::uint32_t> programSwitches{0};
+  // Program switches and names come from the host's non-audio threads (user
+  // interface, presets, automation); they take turns. Never taken by the
+  // audio thread.
+  std::recursive_mutex programMutex;
+
   std::atomic<bool> filterPending{false};
   std::atomic<float> filterSampleRateHz{44100.0f};  // rate at the last Cutoff/Resonance change
 };

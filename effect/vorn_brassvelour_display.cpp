@@ -12,12 +12,12 @@ constexpr int kDisplayTextBytes = kVstMaxParamStrLen + 1;
 // Division counts are shown as integers; anything beyond is absurd anyway.
 constexpr float kLargestDivisionCount = 99999999.0f;
 
-float value(const std::atomic<float>& field) { return field.load(std::memory_order_relaxed); }
+float value(const VersionedFloat& field) { return field.load(); }
 }  // namespace
 
 void VornBrassvelour::formatDelayTime(double delaySamples, char* text) {
   const float sampleRateHz = getSampleRate();
-  if (sync.load(std::memory_order_relaxed) < 0.5f) {
+  if (sync.load() < 0.5f) {
     const float ms = static_cast<float>(1000.0 * delaySamples / static_cast<double>(sampleRateHz));
     if (ms >= 1000.0f) {
       std::snprintf(text, kDisplayTextBytes, "%1.3f s", static_cast<double>(ms) * 0.001);
@@ -31,7 +31,7 @@ void VornBrassvelour::formatDelayTime(double delaySamples, char* text) {
     return;
   }
   // Synchronised: the delay as a whole number of divisions.
-  const int k = vorn::resolution_index(resolution.load(std::memory_order_relaxed));
+  const int k = vorn::resolution_index(resolution.load());
   const float divisionSamples =
       vorn::division_length_samples(tempo.load(std::memory_order_relaxed), sampleRateHz, k);
   float count = std::floor(static_cast<float>(delaySamples) / divisionSamples + 0.5f);

@@ -1,4 +1,4 @@
-// The audio engine: block-boundary parameter work and the per-frame loop.
+// The audio engine: block-boundary parameter work and the block itself.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -7,7 +7,7 @@
 #include "parameter_mapping.h"
 #include "resolutions.h"
 #include "saturate.h"
-#include "stereo_kernel.h"
+#include "stereo_render.h"
 #include "vorn_brassvelour.h"
 
 void VornBrassvelour::processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) {
@@ -15,77 +15,53 @@ void VornBrassvelour::processReplacing(float** inputs, float** outputs, VstInt32
   if (filterPending.exchange(false, std::memory_order_acquire)) updateFilters();
 
   const int frames = std::max(sampleFrames, 0);
-  const float mixNow = mix.load(std::memory_order_relaxed);
-  const vorn::BlockConstants k{inputs[0],
-                               inputs[1],
-                               outputs[0],
-                               outputs[1],
-                               delayLeft.buffer.get(),
-                               delayRight.buffer.get(),
-                               delayLeft.size,
-                               filterLeft.b0,
-                               filterLeft.b1,
-                               filterLeft.b2,
-                               filterLeft.a1,
-                               filterLeft.a2,
-                               feedback.load(std::memory_order_relaxed),
-                               Saturator(saturationThreshold.load(std::memory_order_relaxed)),
-                               1.0f - mixNow,
-                               static_cast<double>(mixNow)};
-  vorn::FrameState state{vorn::claim_noise_frames(static_cast<std::uint32_t>(frames)),
-                         delayLeft.writeIndex,
-                         delayLeft.lastOutput,
-                         delayRight.lastOutput,
-                         filterLeft.x1,
-                         filterLeft.x2,
-                         filterLeft.y1,
-                         filterLeft.y2,
-                         filterRight.x1,
-                         filterRight.x2,
-                         filterRight.y1,
-                         filterRight.y2,
-                         0.0f,
-                         0.0f};
+  const vorn::BlockConstants k = blockConstants(inputs, outputs);
+  vorn::FrameState state = loadFrameState(frames);
+  vorn::DelayMotion motion = loadDelayMotion();
+  vorn::render_block(k, state, motion, frames);
+  storeDelayMotion(motion);
+  storeFrameState(state);
 
-  const double target = targetDelay.load(std::memory_order_relaxed);
-  double current = currentDelay;
-  float lineDelay = delayLeft.delay;
-  if (mode.load(std::memory_order_relaxed) < 0.5f) {
-    // Linear glide: equal steps until less than one step is left, then a jump.
-    int glideFrames = 0;
-    if (current != target) {
-      const double stepsLeft = std::fabs((target - current) / glideStep);
-      glideFrames = stepsLeft < frames ? static_cast<int>(stepsLeft) : frames;
-    }
-    const double step = glideStep;
-    vorn::render_frames(k, state, 0, glideFrames, [&] {
-      lineDelay = static_cast<float>(current);
-      current += step;
-      return lineDelay;
-    });
-    if (glideFrames < frames) {
-      current = target;
-      lineDelay = static_cast<float>(target);
-    }
-    const float steadyDelay = lineDelay;
-    vorn::render_frames(k, state, glideFrames, frames, [steadyDelay] { return steadyDelay; });
-  } else {
-    // Exponential approach towards the target.
-    const float pole = smoothingCoefficient.load(std::memory_order_relaxed);
-    const double keep = static_cast<double>(pole);
-    const double take = static_cast<double>(1.0f - pole);
-    vorn::render_frames(k, state, 0, frames, [&] {
-      lineDelay = static_cast<float>(current);
-      current = keep * current + take * target;
-      return lineDelay;
-    });
-  }
+  setParameter(kInputLevelIndex, state.inputPeak);
+  setParameter(kOutputLevelIndex, state.outputPeak);
+}
 
-  currentDelay = current;
-  delayLeft.delay = delayRight.delay = lineDelay;
-  delayLeft.writeIndex = delayRight.writeIndex = state.writeIndex;
-  delayLeft.lastOutput = state.lineLeft;
-  delayRight.lastOutput = state.lineRight;
+vorn::BlockConstants VornBrassvelour::blockConstants(float** inputs, float** outputs) const {
+  const float mixNow = mix.load();
+  return {inputs[0],
+          inputs[1],
+          outputs[0],
+          outputs[1],
+          delayLine.buffer.get(),
+          delayLine.size,
+          filterLeft.b0,
+          filterLeft.b1,
+          filterLeft.b2,
+          filterLeft.a1,
+          filterLeft.a2,
+          feedback.load(),
+          Saturator(saturationThreshold.load(std::memory_order_relaxed)),
+          1.0f - mixNow,
+          static_cast<double>(mixNow)};
+}
+
+vorn::FrameState VornBrassvelour::loadFrameState(int frames) const {
+  return {vorn::claim_noise_frames(static_cast<std::uint32_t>(frames)),
+          delayLine.writeIndex,
+          filterLeft.x1,
+          filterLeft.x2,
+          filterLeft.y1,
+          filterLeft.y2,
+          filterRight.x1,
+          filterRight.x2,
+          filterRight.y1,
+          filterRight.y2,
+          0.0f,
+          0.0f};
+}
+
+void VornBrassvelour::storeFrameState(const vorn::FrameState& state) {
+  delayLine.writeIndex = state.writeIndex;
   filterLeft.x1 = state.x1Left;
   filterLeft.x2 = state.x2Left;
   filterLeft.y1 = filterLeft.lastOutput = state.y1Left;
@@ -94,80 +70,121 @@ void VornBrassvelour::processReplacing(float** inputs, float** outputs, VstInt32
   filterRight.x2 = state.x2Right;
   filterRight.y1 = filterRight.lastOutput = state.y1Right;
   filterRight.y2 = state.y2Right;
+}
 
-  setParameter(kInputLevelIndex, state.inputPeak);
-  setParameter(kOutputLevelIndex, state.outputPeak);
+vorn::DelayMotion VornBrassvelour::loadDelayMotion() const {
+  vorn::DelayMotion motion;
+  motion.current = currentDelay;
+  motion.target = targetDelay.load(std::memory_order_relaxed);
+  motion.glideStep = glideStep;
+  motion.lineDelay = delayLine.delay;
+  motion.analog = !(mode.load() < 0.5f);
+  motion.pole = smoothingCoefficient.load(std::memory_order_relaxed);
+  return motion;
+}
+
+void VornBrassvelour::storeDelayMotion(const vorn::DelayMotion& motion) {
+  currentDelay = motion.current;
+  delayLine.delay = motion.lineDelay;
 }
 
 void VornBrassvelour::processParameters() {
   if (syncPending.load(std::memory_order_acquire)) do_sync();
   if (!recalcPending.load(std::memory_order_acquire)) return;
-  recalc_delay_max(sync.load(std::memory_order_relaxed) > 0.5f);
-  tellEditor(kMaxDelay, maxDelay.load(std::memory_order_relaxed));
-  tellEditor(kDelay, delay.load(std::memory_order_relaxed));
-  tellEditor(kResolution, resolution.load(std::memory_order_relaxed));
-  tellEditor(kSync, sync.load(std::memory_order_relaxed));
+  recalc_delay_max(sync.load() > 0.5f);
+  tellEditor(kMaxDelay, maxDelay.load());
+  tellEditor(kDelay, delay.load());
+  tellEditor(kResolution, resolution.load());
+  tellEditor(kSync, sync.load());
 }
 
 void VornBrassvelour::recalc_delay_max(bool synced) {
   // Cleared first, so that a change arriving from another thread meanwhile
   // is picked up at the next block rather than lost.
-  recalcPending.store(false, std::memory_order_relaxed);
+  recalcPending.store(false, std::memory_order_seq_cst);
+
+  // The program is read before the switch count (a switch marks itself as
+  // under way before it publishes the new number); the values after both.
+  const VstInt32 program = getProgram();
+  const std::uint32_t switches = programSwitches.load(std::memory_order_seq_cst);
+  const VersionedFloat::Seen delaySeen = delay.see();
+  const VersionedFloat::Seen maxDelaySeen = maxDelay.see();
 
   float sampleRateHz = getSampleRate();
-  double maxSamples = static_cast<double>(
-      (vorn::kLongestMaxDelaySeconds * maxDelay.load(std::memory_order_relaxed)) * sampleRateHz);
-  double target = static_cast<double>(delay.load(std::memory_order_relaxed)) * maxSamples;
-
+  DelayLengths lengths = unsyncedLengths(sampleRateHz, delaySeen.value(), maxDelaySeen.value());
   float divisionSamples = 0.0f;
   if (synced) {
     sampleRateHz = getSampleRate();
-    divisionSamples = vorn::division_length_samples(
-        tempo.load(std::memory_order_relaxed), sampleRateHz,
-        vorn::resolution_index(resolution.load(std::memory_order_relaxed)));
-    const float maxCount =
-        std::max(std::floor(static_cast<float>(maxSamples) / divisionSamples + 0.5f), 1.0f);
-    maxSamples = static_cast<double>(divisionSamples * maxCount);
-    const float targetCount =
-        std::max(std::floor(static_cast<float>(target) / divisionSamples + 0.5f), 1.0f);
-    target = static_cast<double>(divisionSamples * targetCount);
+    divisionSamples =
+        vorn::division_length_samples(tempo.load(std::memory_order_relaxed), sampleRateHz,
+                                      vorn::resolution_index(resolution.load()));
+    quantiseToDivisions(lengths, divisionSamples);
   }
+  limitToLine(lengths, synced, divisionSamples);
+  const float delayNow = static_cast<float>(lengths.target / lengths.maxSamples);
+  const float maxDelayNow =
+      synced ? static_cast<float>(lengths.maxSamples /
+                                  static_cast<double>(sampleRateHz * vorn::kLongestMaxDelaySeconds))
+             : maxDelaySeen.value();
 
-  // Never ask the lines for more than they hold (a division of a slow tempo,
-  // or a line that could not grow): synced, keep whole divisions that fit.
-  const double longest =
-      std::min(delayLeft.longest_delay_samples(), delayRight.longest_delay_samples());
-  if (!(maxSamples <= longest)) {
-    maxSamples = longest;
-    if (synced) {
-      const float fitting = std::floor(static_cast<float>(longest) / divisionSamples);
-      const double fittingSamples = static_cast<double>(divisionSamples * fitting);
-      if (fitting >= 1.0f && fittingSamples <= longest) maxSamples = fittingSamples;
-    }
+  // The results stand only if the values they came from are still in place:
+  // a program being applied, or a host setting Delay or Max Delay meanwhile,
+  // has newer values, and the next block works from those.
+  const bool consistent = (switches & 1u) == 0 && delay.replace(delaySeen, delayNow) &&
+                          (!synced || maxDelay.replace(maxDelaySeen, maxDelayNow));
+  if (!consistent) {
+    recalcPending.store(true, std::memory_order_seq_cst);
+    return;
   }
-  if (target > maxSamples) target = maxSamples;
-  // After a drop of the sample rate the delay in force may exceed the new lines.
-  currentDelay = std::min(currentDelay, longest);
-
-  if (target != currentDelay) {
-    const double glideFramesTotal =
-        static_cast<double>(vorn::kLongestGlideFrames * iTime.load(std::memory_order_relaxed)) +
-        1.0;
-    glideStep = (target - currentDelay) / glideFramesTotal;
-  }
-  const float delayNow = static_cast<float>(target / maxSamples);
-  delay.store(delayNow, std::memory_order_relaxed);
-  targetDelay.store(target, std::memory_order_relaxed);
-  maxDelaySamples.store(maxSamples, std::memory_order_relaxed);
-  float maxDelayNow = 0.0f;
-  if (synced) {
-    maxDelayNow = static_cast<float>(
-        maxSamples / static_cast<double>(sampleRateHz * vorn::kLongestMaxDelaySeconds));
-    maxDelay.store(maxDelayNow, std::memory_order_relaxed);
-  }
-  if (!loadingProgram.load(std::memory_order_relaxed)) {
-    VornBrassvelourProgram& record = currentProgramRecord();
+  startMovingTo(lengths.target);
+  targetDelay.store(lengths.target, std::memory_order_relaxed);
+  maxDelaySamples.store(lengths.maxSamples, std::memory_order_relaxed);
+  // Written back into the program the values came from, and only if no
+  // program switch has begun since they were read.
+  if (programSwitches.load(std::memory_order_seq_cst) == switches) {
+    VornBrassvelourProgram& record = programs[program];
     record.delay.store(delayNow, std::memory_order_relaxed);
     if (synced) record.maxDelay.store(maxDelayNow, std::memory_order_relaxed);
   }
+}
+
+VornBrassvelour::DelayLengths VornBrassvelour::unsyncedLengths(float sampleRateHz, float delayNow,
+                                                               float maxDelayNow) const {
+  const double maxSamples =
+      static_cast<double>((vorn::kLongestMaxDelaySeconds * maxDelayNow) * sampleRateHz);
+  return {maxSamples, static_cast<double>(delayNow) * maxSamples};
+}
+
+void VornBrassvelour::quantiseToDivisions(DelayLengths& lengths, float divisionSamples) {
+  // Both from the unquantised lengths.
+  const float maxCount =
+      std::max(std::floor(static_cast<float>(lengths.maxSamples) / divisionSamples + 0.5f), 1.0f);
+  const float targetCount =
+      std::max(std::floor(static_cast<float>(lengths.target) / divisionSamples + 0.5f), 1.0f);
+  lengths.maxSamples = static_cast<double>(divisionSamples * maxCount);
+  lengths.target = static_cast<double>(divisionSamples * targetCount);
+}
+
+void VornBrassvelour::limitToLine(DelayLengths& lengths, bool synced, float divisionSamples) {
+  // Never ask the line for more than it holds (a division of a slow tempo,
+  // or a line that could not grow): synced, keep whole divisions that fit.
+  const double longest = delayLine.longest_delay_samples();
+  if (!(lengths.maxSamples <= longest)) {
+    lengths.maxSamples = longest;
+    if (synced) {
+      const float fitting = std::floor(static_cast<float>(longest) / divisionSamples);
+      const double fittingSamples = static_cast<double>(divisionSamples * fitting);
+      if (fitting >= 1.0f && fittingSamples <= longest) lengths.maxSamples = fittingSamples;
+    }
+  }
+  if (lengths.target > lengths.maxSamples) lengths.target = lengths.maxSamples;
+  // After a drop of the sample rate the delay in force may exceed the line.
+  currentDelay = std::min(currentDelay, longest);
+}
+
+void VornBrassvelour::startMovingTo(double target) {
+  if (target == currentDelay) return;
+  const double glideFramesTotal =
+      static_cast<double>(vorn::kLongestGlideFrames * iTime.load()) + 1.0;
+  glideStep = (target - currentDelay) / glideFramesTotal;
 }

@@ -51,7 +51,7 @@ bool usableTempo(double tempoBpm) {
 
 void VornBrassvelour::do_sync() {
   syncPending.store(false, std::memory_order_relaxed);
-  if (!(sync.load(std::memory_order_relaxed) > 0.5f)) return;
+  if (!(sync.load() > 0.5f)) return;
   VstTimeInfo* info = getTimeInfo(kAllTimeInfoFields);
   if (hostSendsTimeInfo != 0 && info != nullptr) {
     if ((info->flags & kVstTempoValid) != 0 && usableTempo(info->tempo)) {

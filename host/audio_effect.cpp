@@ -57,8 +57,10 @@ void AudioEffect::setBlockSize(VstInt32 newBlockSize) { blockSize = newBlockSize
 void AudioEffect::processDoubleReplacing(double**, double**, VstInt32) {}
 void AudioEffect::setParameter(VstInt32, float) {}
 float AudioEffect::getParameter(VstInt32) { return 0.0f; }
-VstInt32 AudioEffect::getProgram() { return curProgram; }
-void AudioEffect::setProgram(VstInt32 program) { curProgram = program; }
+VstInt32 AudioEffect::getProgram() { return curProgram.load(std::memory_order_acquire); }
+void AudioEffect::setProgram(VstInt32 program) {
+  curProgram.store(program, std::memory_order_release);
+}
 void AudioEffect::setProgramName(char*) {}
 
 void AudioEffect::getProgramName(char* name) {

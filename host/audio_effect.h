@@ -3,6 +3,8 @@
 // calls back to the host.
 #pragma once
 
+#include <atomic>
+
 #include "vst_abi.h"
 
 class AEffEditor;
@@ -114,6 +116,8 @@ class AudioEffect {
   VstInt32 blockSize;
   VstInt32 numPrograms;
   VstInt32 numParams;
-  VstInt32 curProgram;
+  // Hosts switch and query programs from several threads (user interface,
+  // presets, automation), and an effect's audio thread may read it too.
+  std::atomic<VstInt32> curProgram;
   AEffect cEffect;
 };

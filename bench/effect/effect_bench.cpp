@@ -1,5 +1,9 @@
-// Cost of processReplacing per stereo frame, by block size, delay mode and drive.
+// Cost of processReplacing per stereo frame, by block size, delay mode and
+// drive; and how many instances one core keeps in real time.
 #include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
 
 #include "effect_workload.h"
 
@@ -31,11 +35,51 @@ void LinearDriven(benchmark::State& s) {
 void AnalogDriven(benchmark::State& s) {
   processBlocks(s, bench::Mode::kAnalog, bench::Drive::kDriven);
 }
+void LinearLoud(benchmark::State& s) {
+  processBlocks(s, bench::Mode::kLinear, bench::Drive::kLoud);
+}
+void AnalogLoud(benchmark::State& s) {
+  processBlocks(s, bench::Mode::kAnalog, bench::Drive::kLoud);
+}
 
 BENCHMARK(Linear)->Arg(32)->Arg(512)->Arg(4096);
 BENCHMARK(Analog)->Arg(32)->Arg(512)->Arg(4096);
-BENCHMARK(LinearDriven)->Arg(512);
-BENCHMARK(AnalogDriven)->Arg(512);
+BENCHMARK(LinearDriven)->Arg(32)->Arg(512)->Arg(4096);
+BENCHMARK(AnalogDriven)->Arg(32)->Arg(512)->Arg(4096);
+BENCHMARK(LinearLoud)->Arg(512);
+BENCHMARK(AnalogLoud)->Arg(512);
+
+// A host running many instances at 48 kHz with 64-frame blocks: each round
+// processes one block in every instance in turn (each with its own delay
+// lines, so the memory traffic is that of a real session). The counter
+// "instances" is how many such instances one core keeps in real time.
+constexpr int kHostBlockFrames = 64;
+constexpr double kHostSampleRateHz = 48000.0;
+
+void Instances(benchmark::State& state, bench::Drive drive) {
+  const int count = static_cast<int>(state.range(0));
+  std::vector<std::unique_ptr<bench::EffectWorkload>> instances;
+  for (int i = 0; i < count; ++i) {
+    const bench::Mode mode = i % 2 ? bench::Mode::kAnalog : bench::Mode::kLinear;
+    instances.push_back(std::make_unique<bench::EffectWorkload>(mode, drive, kHostBlockFrames));
+    for (int done = 0; done < kWarmUpFrames; done += kHostBlockFrames) {
+      instances.back()->processBlock();
+    }
+  }
+  for (auto _ : state) {
+    for (auto& instance : instances) instance->processBlock();
+    benchmark::DoNotOptimize(instances.back()->lastOutput());
+  }
+  // Seconds of audio per round for all instances, over the seconds it took.
+  state.counters["instances"] = benchmark::Counter(count * kHostBlockFrames / kHostSampleRateHz,
+                                                   benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void InstancesTypical(benchmark::State& s) { Instances(s, bench::Drive::kTypical); }
+void InstancesDriven(benchmark::State& s) { Instances(s, bench::Drive::kDriven); }
+
+BENCHMARK(InstancesTypical)->Arg(32);
+BENCHMARK(InstancesDriven)->Arg(32);
 
 }  // namespace
 

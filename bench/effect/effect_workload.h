@@ -4,10 +4,13 @@
 //            signal mostly stays below its threshold.
 //   Driven:  hot input, strong resonant feedback; the signal keeps running
 //            into the clipper's knee.
+//   Loud:    -6 dBFS input, FeedBack 0.7, Saturation 0.3, Cutoff 0.6,
+//            Resonance 0.5: a second, independent setting between the two.
 #pragma once
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "vorn_brassvelour.h"
@@ -19,7 +22,13 @@ inline VstIntPtr quietHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*
 }
 
 enum class Mode { kLinear, kAnalog };
-enum class Drive { kTypical, kDriven };
+enum class Drive { kTypical, kDriven, kLoud };
+
+// The drive named on a command line: typical, driven or loud.
+inline Drive driveNamed(const char* name) {
+  const std::string text = name;
+  return text == "driven" ? Drive::kDriven : text == "loud" ? Drive::kLoud : Drive::kTypical;
+}
 
 class EffectWorkload {
  public:
@@ -30,17 +39,22 @@ class EffectWorkload {
         outLeft_(blockFrames),
         outRight_(blockFrames),
         frames_(blockFrames) {
-    const bool driven = drive == Drive::kDriven;
+    struct Setting {
+      float feedback, cutoff, resonance, saturation, level;
+    };
+    const Setting setting = drive == Drive::kDriven ? Setting{0.8f, 0.8f, 0.6f, 0.4f, 0.9f}
+                            : drive == Drive::kLoud ? Setting{0.7f, 0.6f, 0.5f, 0.3f, 0.5f}
+                                                    : Setting{0.5f, 0.8f, 0.3f, 0.3f, 0.25f};
     effect_->setSampleRate(48000.0f);
     effect_->resume();
-    effect_->setParameter(VornBrassvelour::kFeedback, driven ? 0.8f : 0.5f);
+    effect_->setParameter(VornBrassvelour::kFeedback, setting.feedback);
     effect_->setParameter(VornBrassvelour::kMix, 0.5f);
-    effect_->setParameter(VornBrassvelour::kCutoff, 0.8f);
-    effect_->setParameter(VornBrassvelour::kResonance, driven ? 0.6f : 0.3f);
-    effect_->setParameter(VornBrassvelour::kSaturation, driven ? 0.4f : 0.3f);
+    effect_->setParameter(VornBrassvelour::kCutoff, setting.cutoff);
+    effect_->setParameter(VornBrassvelour::kResonance, setting.resonance);
+    effect_->setParameter(VornBrassvelour::kSaturation, setting.saturation);
     effect_->setParameter(VornBrassvelour::kMaxDelay, 0.1f);
     effect_->setParameter(VornBrassvelour::kMode, mode == Mode::kAnalog ? 1.0f : 0.0f);
-    const float level = driven ? 0.9f : 0.25f;
+    const float level = setting.level;
     for (int i = 0; i < blockFrames; ++i) {
       inLeft_[i] = level * std::sin(0.031f * static_cast<float>(i));
       inRight_[i] = level * std::sin(0.017f * static_cast<float>(i));

@@ -16,7 +16,7 @@ count() {
   rm -f "$out"
 }
 for mode in linear analog; do
-  for drive in typical driven; do
+  for drive in typical driven loud; do
     a=$(count "$mode" "$drive" "$short")
     b=$(count "$mode" "$drive" "$long")
     echo "$mode $drive: $(( (b - a) / ((long - short) * 512) )) instructions per stereo frame"

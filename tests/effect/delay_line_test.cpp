@@ -42,9 +42,28 @@ TEST(DelayLine, FractionalDelaysInterpolateFromTheRoundedSlot) {
   EXPECT_EQ(line.tick(32.0f), 1.25f * 8.0f - 0.25f * 16.0f);
 }
 
-TEST(DelayLine, QuarterDelayOnClearedRingExtrapolatesFromTheInput) {
+TEST(DelayLine, ReadsNeverReachPastTheNewestSample) {
+  // Delays of half a sample or less round to the slot just written; the
+  // slot after it holds the oldest sample, which must not be mixed in.
   DelayLine line(0.25f, 16);
-  EXPECT_EQ(line.tick(1.0f), 1.25f);  // the oldest slot is still 0
+  for (int i = 0; i < 40; ++i) line.tick(100.0f + static_cast<float>(i));
+  EXPECT_EQ(line.tick(1.0f), 1.0f);
+  line.delay = 0.4f;
+  EXPECT_EQ(line.tick(2.0f), 2.0f);
+  // Beyond half a sample the read is between the two newest samples.
+  line.delay = 0.75f;
+  EXPECT_EQ(line.tick(4.0f), 0.25f * 4.0f + 0.75f * 2.0f);
+}
+
+TEST(DelayLine, ChannelsShareTheWritePositionAndSlotsAreInterleaved) {
+  DelayLine line(0.0f, 16, 2);
+  EXPECT_EQ(line.size, 32);
+  line.buffer[2 * 31 + 1] = 5.0f;
+  line.clear();
+  for (int i = 0; i < 2 * line.size; ++i) ASSERT_EQ(line.buffer[i], 0.0f);
+  ASSERT_TRUE(line.resize(100));
+  EXPECT_EQ(line.size, 256);
+  line.buffer[2 * 255 + 1] = 1.0f;  // the last sample of the last slot exists
 }
 
 TEST(DelayLine, ResizeZeroesAndKeepsTheDelay) {

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -91,6 +93,78 @@ TEST(PluginThreads, TwoInstancesShareOneNoiseSequenceWithoutRepeats) {
     }
   }
   for (int s = 0; s < 2 * kBlocks; ++s) EXPECT_EQ(used[s], 1) << s;
+}
+
+// The host switches programs from its user-interface thread while the audio
+// thread processes: no program's record may take the other's values.
+TEST(PluginThreads, ProgramSwitchesWhileProcessingKeepEachProgramsRecord) {
+  testhost::Plugin p;
+  AEffect* e = p.effect();
+  p.dispatch(effSetProgram, 0, 1);
+  p.set(2, 0.8f);
+  p.dispatch(effSetProgram, 0, 0);
+  p.set(2, 0.2f);
+  std::vector<float> in(1, 0.0f), outL(1), outR(1);
+  int corrupted = 0;
+  for (int trial = 0; trial < 30; ++trial) {
+    std::atomic<bool> done{false};
+    std::thread ui([&] {
+      for (int i = 0; i < 2000; ++i) e->dispatcher(e, effSetProgram, 0, i % 2, nullptr, 0.0f);
+      done = true;
+    });
+    while (!done.load()) {
+      std::vector<float> l = in, r = in;
+      float* ins[2] = {l.data(), r.data()};
+      float* outs[2] = {outL.data(), outR.data()};
+      e->processReplacing(e, ins, outs, 1);
+    }
+    ui.join();
+    for (int program : {0, 1}) {
+      p.dispatch(effSetProgram, 0, program);
+      if (p.get(2) != (program == 0 ? 0.2f : 0.8f)) ++corrupted;
+    }
+  }
+  EXPECT_EQ(corrupted, 0);
+}
+
+// A host's user-interface thread and its preset thread name, switch and
+// read programs at once while audio runs (clean under ThreadSanitizer, and
+// every name read is one that was written, never a mixture).
+TEST(PluginThreads, ProgramNamesAndNumbersFromSeveralThreads) {
+  testhost::Plugin p;
+  AEffect* e = p.effect();
+  std::atomic<bool> done{false};
+  const std::string names[2] = {"Short", "A rather longer name!!"};
+  std::thread namer([&] {
+    for (int i = 0; i < 3000; ++i) {
+      char name[kVstMaxProgNameLen + 1];
+      std::strcpy(name, names[i % 2].c_str());
+      e->dispatcher(e, effSetProgramName, 0, 0, name, 0.0f);
+      if (i % 7 == 0) e->dispatcher(e, effSetProgram, 0, (i / 7) % 2, nullptr, 0.0f);
+    }
+  });
+  std::atomic<int> mixtures{0};
+  std::thread reader([&] {
+    while (!done.load()) {
+      char name[kVstMaxProgNameLen + 1] = {};
+      e->dispatcher(e, effGetProgramName, 0, 0, name, 0.0f);
+      const std::string read = name;
+      if (read != names[0] && read != names[1] && read != "Brassvelour") ++mixtures;
+      const VstIntPtr program = e->dispatcher(e, effGetProgram, 0, 0, nullptr, 0.0f);
+      if (program != 0 && program != 1) ++mixtures;
+    }
+  });
+  std::vector<float> in(16, 0.0f), outL(16), outR(16);
+  for (int block = 0; block < 400; ++block) {
+    std::vector<float> l = in, r = in;
+    float* ins[2] = {l.data(), r.data()};
+    float* outs[2] = {outL.data(), outR.data()};
+    e->processReplacing(e, ins, outs, 16);
+  }
+  namer.join();
+  done = true;
+  reader.join();
+  EXPECT_EQ(mixtures.load(), 0);
 }
 
 }  // namespace

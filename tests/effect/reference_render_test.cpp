@@ -1,11 +1,11 @@
 // Whole renders through the loaded plug-in compared bit for bit with a plain,
 // separately written model of the delay: one frame at a time, one channel
 // after the other, every step in the precision the effect's arithmetic is
-// defined in. The model follows the plug-in's own rules where they differ from
-// the original design (lines sized for the current rate, filters redesigned
-// on a rate change, suspend forgets the fed-back sample, inputs not written,
-// the filter transparent for corners within 0.2 % of half the sample rate,
-// no read past the newest sample for delays of half a sample or less).
+// defined in. The model includes the plug-in's safeguards: lines sized for
+// the current rate, filters redesigned on a rate change, suspend forgets the
+// fed-back sample, inputs not written, the filter transparent for corners
+// within 0.2 % of half the sample rate, no read past the newest sample for
+// delays of half a sample or less.
 #include <gtest/gtest.h>
 
 #include <bit>
