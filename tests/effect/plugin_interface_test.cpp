@@ -26,7 +26,7 @@ TEST(PluginIdentity, RecordAndStringsAsAHostSeesThem) {
   EXPECT_EQ(e->numParams, 11);
   EXPECT_EQ(e->numInputs, 2);
   EXPECT_EQ(e->numOutputs, 2);
-  EXPECT_EQ(e->flags, effFlagsCanReplacing);  // no editor yet
+  EXPECT_EQ(e->flags, effFlagsCanReplacing | effFlagsHasEditor);
   EXPECT_EQ(e->uniqueID, fourCharCode('Q', 'v', 'r', 'l'));
   EXPECT_EQ(e->version, 1);
   EXPECT_EQ(e->initialDelay, 0);
