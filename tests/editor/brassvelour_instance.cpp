@@ -28,7 +28,7 @@ VstIntPtr host(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void*, floa
 BrassvelourInstance::BrassvelourInstance() {
   VornBrassvelourEditor::install();
   effect = new VornBrassvelour(&host);
-  dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
+  dispatch(effSetSampleRate, 0, 0, nullptr, 44100.0f);
   dispatch(effMainsChanged, 0, 1);
   takeHostCalls();
 }
