@@ -10,7 +10,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 dir="${BRASSVELOUR_BUILD_DIR:-$top/build/release}"
 cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=Release >/dev/null
 targets=(vsthost)
-if cmake --build "$dir" --target help | grep -qw Brassvelour; then targets+=(Brassvelour); fi
+if cmake --build "$dir" --target help | grep -w Brassvelour >/dev/null; then targets+=(Brassvelour); fi
 cmake --build "$dir" -j "$(nproc)" --target "${targets[@]}"
 if [ ! -f "$dir/Brassvelour.vst/Contents/x86_64-linux/Brassvelour.so" ]; then
   echo "main: the Brassvelour plug-in is not built yet (no effect sources in this checkout)." >&2
