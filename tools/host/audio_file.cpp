@@ -266,19 +266,27 @@ void AudioWriter::openStream(int subtype, int sampleRate) {
   if (fd_ < 0)
     throw HostError("cannot write standard output: " + std::string(std::strerror(errno)));
   dup2(STDERR_FILENO, STDOUT_FILENO);
-  // libsndfile cannot write a WAV header into a pipe; the header goes first
-  // with its lengths unknown, as streaming tools write it, then raw samples.
-  const std::vector<unsigned char> header = streamingWavHeader(channels_, sampleRate, subtype);
-  if (::write(fd_, header.data(), header.size()) != static_cast<ssize_t>(header.size())) {
-    throw HostError("cannot write standard output: " + std::string(std::strerror(errno)));
-  }
   SF_INFO info{};
   info.channels = channels_;
   info.samplerate = sampleRate;
-  info.format = SF_FORMAT_RAW | subtype | SF_ENDIAN_LITTLE;
+  // Redirected into a file, standard output is written like any WAV file.
+  const bool seekable = lseek(fd_, 0, SEEK_CUR) == 0;
+  if (seekable) {
+    info.format = SF_FORMAT_RF64 | subtype;
+  } else {
+    // libsndfile cannot write a WAV header into a pipe; the header goes first
+    // with its lengths unknown, as streaming tools write it, then raw samples.
+    const std::vector<unsigned char> header = streamingWavHeader(channels_, sampleRate, subtype);
+    if (::write(fd_, header.data(), header.size()) != static_cast<ssize_t>(header.size())) {
+      throw HostError("cannot write standard output: " + std::string(std::strerror(errno)));
+    }
+    info.format = SF_FORMAT_RAW | subtype | SF_ENDIAN_LITTLE;
+  }
   file_ = sf_open_fd(fd_, SFM_WRITE, &info, SF_FALSE);
-  if (file_ == nullptr)
+  if (file_ == nullptr) {
     throw HostError("cannot write standard output: " + std::string(sf_strerror(nullptr)));
+  }
+  if (seekable) sf_command(file_, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
   sf_command(file_, SFC_SET_CLIPPING, nullptr, clips_ ? SF_TRUE : SF_FALSE);
 }
 

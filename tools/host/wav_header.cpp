@@ -8,10 +8,11 @@
 namespace {
 
 constexpr std::uint32_t kUnknownLength = 0xFFFFFFFF;
-// sox writes this when it cannot go back to fill the length in.
+// The length sox writes (and reads as "unknown") when it cannot go back to
+// fill the real one in.
 constexpr std::uint32_t kSoxUnknownLength = 0x7FFFF000;
 constexpr int kMaxChunks = 64;
-constexpr std::size_t kHeaderBytes = 44;
+constexpr std::size_t kHeaderBytes = 58;
 constexpr std::uint16_t kFormatPcm = 1;
 constexpr std::uint16_t kFormatFloat = 3;
 
@@ -67,24 +68,35 @@ std::int64_t declaredWavFrames(int fd) {
 }
 
 std::vector<unsigned char> streamingWavHeader(int channels, int sampleRate, int sfSubtype) {
+  const bool isFloat = sfSubtype == SF_FORMAT_FLOAT;
   const std::uint32_t bytes = sfSubtype == SF_FORMAT_PCM_16   ? 2
                               : sfSubtype == SF_FORMAT_PCM_24 ? 3
                                                               : 4;
   const auto blockAlign = static_cast<std::uint32_t>(channels) * bytes;
+  // Laid out as sox lays out what it writes into a pipe, so sox reads it back
+  // without complaint: float samples get the extended format chunk and a fact chunk.
+  const std::uint32_t formatBytes = isFloat ? 18 : 16;
+  const std::uint32_t factBytes = isFloat ? 12 : 0;
   std::vector<unsigned char> out;
   out.reserve(kHeaderBytes);
   putTag(out, "RIFF");
-  put32(out, kUnknownLength);
+  put32(out, kSoxUnknownLength + 4 + 8 + formatBytes + factBytes + 8);
   putTag(out, "WAVE");
   putTag(out, "fmt ");
-  put32(out, 16);
-  put16(out, sfSubtype == SF_FORMAT_FLOAT ? kFormatFloat : kFormatPcm);
+  put32(out, formatBytes);
+  put16(out, isFloat ? kFormatFloat : kFormatPcm);
   put16(out, static_cast<std::uint32_t>(channels));
   put32(out, static_cast<std::uint32_t>(sampleRate));
   put32(out, static_cast<std::uint32_t>(sampleRate) * blockAlign);
   put16(out, blockAlign);
   put16(out, bytes * 8);
+  if (isFloat) {
+    put16(out, 0);  // no extension
+    putTag(out, "fact");
+    put32(out, 4);
+    put32(out, kSoxUnknownLength / blockAlign);
+  }
   putTag(out, "data");
-  put32(out, kUnknownLength);
+  put32(out, kSoxUnknownLength);
   return out;
 }

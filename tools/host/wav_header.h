@@ -9,7 +9,7 @@
 // from `fd`; -1 when it is not such a file or leaves the length open.
 std::int64_t declaredWavFrames(int fd);
 
-// A WAV header with both lengths unknown (0xFFFFFFFF), for samples of the
+// A WAV header with its lengths unknown (sox's 0x7FFFF000), for samples of the
 // given libsndfile subtype (float, 16- or 24-bit PCM) that follow it to the
 // end of the stream.
 std::vector<unsigned char> streamingWavHeader(int channels, int sampleRate, int sfSubtype);
