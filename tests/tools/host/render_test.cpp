@@ -278,9 +278,11 @@ TEST_F(VsthostRender, StreamsOfUnknownLengthAreReadToTheirEnd) {
     stream.seekp(21);
     stream.write(&high, 1).write("\0\0\0\0", 4);
   }
-  const RunResult run = runVsthost({"render", PROBE_PLUGIN, flac, out, "--tail", "0"});
+  const RunResult run = runVsthost({"render", PROBE_PLUGIN, flac, out, "--tail", "0.25"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_TRUE(readAudio(out).samples == input.samples);
+  const Audio fromFlac = readAudio(out);
+  ASSERT_EQ(fromFlac.frames(), input.frames() + kRate / 4);
+  EXPECT_TRUE(std::equal(input.samples.begin(), input.samples.end(), fromFlac.samples.begin()));
 
   // Through pipes: standard input to standard output, a WAV stream.
   writeAudio(in, input);
