@@ -28,6 +28,9 @@ namespace {
 // Above this many bytes of data a WAV header overflows; RF64 takes over.
 constexpr std::int64_t kWavMaxDataBytes = 0xFFFFFFFFLL - 1024;
 constexpr double kBytesPerMegabyte = 1e6;
+// Longer than this (ten years at 768 kHz) a stated length is a placeholder;
+// below it, sums of lengths cannot overflow.
+constexpr std::int64_t kMaxPlausibleFrames = std::int64_t{1} << 48;
 // Symbolic links followed before giving up, as the kernel does (ELOOP).
 constexpr int kMaxLinkHops = 40;
 
@@ -177,9 +180,9 @@ void AudioReader::open(int fd) {
   if (regular) identity_ = FileIdentity{status.st_dev, status.st_ino};
   const std::int64_t wavPromise = regular ? declaredWavFrames(fd) : kUnknownLength;
   SF_INFO info{};
+  // libsndfile closes the descriptor itself when it cannot open the file.
   file_ = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
   if (file_ == nullptr) {
-    ::close(fd);
     throw HostError("cannot read audio from " + name_ + ": " + sf_strerror(nullptr));
   }
   channels_ = info.channels;
@@ -197,7 +200,7 @@ void AudioReader::open(int fd) {
   }
   // libsndfile says SF_COUNT_MAX for a length not stated (a FLAC stream), and
   // believes a header's length as given when it cannot see the file's size.
-  if (regular && info.frames >= 0 && info.frames < SF_COUNT_MAX) frames_ = info.frames;
+  if (regular && info.frames >= 0 && info.frames <= kMaxPlausibleFrames) frames_ = info.frames;
   promisedFrames_ = std::max(frames_, wavPromise);
 }
 
@@ -284,6 +287,7 @@ void AudioWriter::openStream(int subtype, int sampleRate) {
   }
   file_ = sf_open_fd(fd_, SFM_WRITE, &info, SF_FALSE);
   if (file_ == nullptr) {
+    fd_ = -1;  // closed by libsndfile on failure
     throw HostError("cannot write standard output: " + std::string(sf_strerror(nullptr)));
   }
   if (seekable) sf_command(file_, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
@@ -313,6 +317,7 @@ void AudioWriter::openFile(int sfFormat, int sampleRate) {
   file_ = sf_open_fd(fd_, SFM_WRITE, &info, SF_FALSE);
   if (file_ == nullptr) {
     const std::string reason = sf_strerror(nullptr);
+    fd_ = -1;  // closed by libsndfile on failure
     discard();
     throw HostError("cannot write " + path_ + ": " + reason);
   }

@@ -65,8 +65,9 @@ void spreadInput(const std::vector<float>& interleaved, int fileChannels, std::i
     const float scale = 1.0f / static_cast<float>(fileChannels);
     for (std::int64_t i = 0; i < frames; ++i) {
       float sum = 0.0f;
-      for (int c = 0; c < fileChannels; ++c)
+      for (int c = 0; c < fileChannels; ++c) {
         sum += interleaved[static_cast<std::size_t>(i * fileChannels + c)];
+      }
       channel[i] = sum * scale;
     }
     return;
@@ -139,8 +140,8 @@ int runRender(const RenderOptions& options) {
   Timeline timeline(*plugin, options.changes, sampleRate);
 
   // The sound lasts at least to the end of the input and the last scheduled
-  // change; an input of unknown length is read to its end first. Every
-  // length here is at most hours of audio, so no sum overflows.
+  // change; an input of unknown length is read to its end first. Lengths
+  // are bounded (2^48 frames, an hour of tail), so no sum overflows.
   const bool lengthKnown = reader.frames() != AudioReader::kUnknownLength;
   std::int64_t soundEnd =
       std::max<std::int64_t>(lengthKnown ? reader.frames() : 0, timeline.lastFrame() + 1);
