@@ -1,22 +1,28 @@
 #!/usr/bin/env bash
-# The main job: install what is missing, build, install the plug-in into
-# ~/.vst, show what a host sees of it, and render a demo through it.
-# BRASSVELOUR_BUILD_DIR chooses another build folder (default build/release).
+# The main job: install what is missing, build the plug-in and vsthost (the
+# test command builds the rest), install the plug-in into ~/.vst and vsthost
+# into ~/.local/bin, show what a host sees of the plug-in, and render a demo
+# through it. BRASSVELOUR_BUILD_DIR chooses another build folder (default
+# build/release, which the test command then builds on).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
 dir="${BRASSVELOUR_BUILD_DIR:-$top/build/release}"
-"$top/scripts/build.sh" "$dir" -DCMAKE_BUILD_TYPE=Release
-vsthost="$dir/tools/host/vsthost"
+cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=Release >/dev/null
+targets=(vsthost)
+if cmake --build "$dir" --target help | grep -w Brassvelour >/dev/null; then targets+=(Brassvelour); fi
+cmake --build "$dir" -j "$(nproc)" --target "${targets[@]}"
 if [ ! -f "$dir/Brassvelour.vst/Contents/x86_64-linux/Brassvelour.so" ]; then
   echo "main: the Brassvelour plug-in is not built yet (no effect sources in this checkout)." >&2
-  echo "main: vsthost is ready at $vsthost; try: $vsthost info /usr/lib/vst/MaFreeverb-vst.so" >&2
+  echo "main: vsthost is ready at $dir/tools/host/vsthost" >&2
   exit 1
 fi
 
-echo "== Installing the plug-in =="
+echo "== Installing the plug-in and vsthost =="
 plugin=$("$top/scripts/install-plugin.sh" "$dir")
 echo "$plugin"
+vsthost=$("$top/scripts/install-vsthost.sh" "$dir")
+echo "$vsthost"
 
 echo
 echo "== What a host sees =="

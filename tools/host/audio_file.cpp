@@ -1,20 +1,25 @@
 #include "audio_file.h"
 
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
-#include <sys/stat.h>
-
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <vector>
 
 #include "host_error.h"
 #include "interrupt.h"
+#include "wav_header.h"
 
 namespace fs = std::filesystem;
 
@@ -22,11 +27,32 @@ namespace {
 
 // Above this many bytes of data a WAV header overflows; RF64 takes over.
 constexpr std::int64_t kWavMaxDataBytes = 0xFFFFFFFFLL - 1024;
+constexpr double kBytesPerMegabyte = 1e6;
+// Longer than this (ten years at 768 kHz) a stated length is a placeholder;
+// below it, sums of lengths cannot overflow.
+constexpr std::int64_t kMaxPlausibleFrames = std::int64_t{1} << 48;
+// Symbolic links followed before giving up, as the kernel does (ELOOP).
+constexpr int kMaxLinkHops = 40;
 
 std::string lowerExtension(const std::string& path) {
   std::string ext = fs::path(path).extension().string();
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return ext;
+}
+
+std::string displayName(const std::string& path) {
+  return path == kStandardStream ? "standard input" : path;
+}
+
+int pcmSubtype(SampleFormat format) {
+  switch (format) {
+    case SampleFormat::Pcm16:
+      return SF_FORMAT_PCM_16;
+    case SampleFormat::Pcm24:
+      return SF_FORMAT_PCM_24;
+    default:
+      return SF_FORMAT_FLOAT;
+  }
 }
 
 int formatFor(const std::string& path, SampleFormat sampleFormat, int channels,
@@ -43,40 +69,139 @@ int formatFor(const std::string& path, SampleFormat sampleFormat, int channels,
     }
   }
   if (ext == ".wav") {
-    int subtype = SF_FORMAT_FLOAT;
-    int bytesPerSample = 4;
-    if (sampleFormat == SampleFormat::Pcm16) {
-      subtype = SF_FORMAT_PCM_16;
-      bytesPerSample = 2;
-    } else if (sampleFormat == SampleFormat::Pcm24) {
-      subtype = SF_FORMAT_PCM_24;
-      bytesPerSample = 3;
-    }
-    const bool large = expectedFrames * channels * bytesPerSample > kWavMaxDataBytes;
-    return (large ? SF_FORMAT_RF64 : SF_FORMAT_WAV) | subtype;
+    // Checked against the limit in a way that cannot overflow.
+    const std::int64_t frameBytes = std::int64_t{channels} * bytesPerSample(path, sampleFormat);
+    const bool large = expectedFrames < 0 || expectedFrames > kWavMaxDataBytes / frameBytes;
+    // RF64 for what may outgrow WAV; it is written as plain WAV when it stays small.
+    return (large ? SF_FORMAT_RF64 : SF_FORMAT_WAV) | pcmSubtype(sampleFormat);
   }
   throw HostError("cannot write '" + path + "': the output must end in .wav or .flac");
 }
 
+std::string megabytes(double bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f MB", bytes / kBytesPerMegabyte);
+  return text;
+}
+
+// Refuses a render that would fill the file system (or pass the process's file size limit).
+void requireRoom(const std::string& path, const std::string& folder, double bytes) {
+  struct statvfs fs {};
+  double availableBytes = std::numeric_limits<double>::infinity();
+  if (statvfs(folder.c_str(), &fs) == 0) {
+    availableBytes = static_cast<double>(fs.f_bavail) * static_cast<double>(fs.f_frsize);
+  }
+  struct rlimit limit {};
+  if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    availableBytes = std::min(availableBytes, static_cast<double>(limit.rlim_cur));
+  }
+  if (bytes > availableBytes) {
+    throw HostError("not enough room to write " + path + ": it needs about " + megabytes(bytes) +
+                    " and only " + megabytes(availableBytes) + " are free");
+  }
+}
+
+// ".NAME.SUFFIX" beside `target`.
+std::string hiddenName(const fs::path& target, const std::string& suffix) {
+  std::string leaf(1, '.');
+  leaf.append(target.filename().string()).append(1, '.').append(suffix);
+  return (target.has_parent_path() ? target.parent_path() / leaf : fs::path(leaf)).string();
+}
+
+int currentUmask() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return static_cast<int>(mask);
+}
+
 }  // namespace
 
-AudioReader::AudioReader(const std::string& path) : path_(path) {
+std::optional<FileIdentity> identityOf(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return std::nullopt;
+  return FileIdentity{status.st_dev, status.st_ino};
+}
+
+std::string followLinks(const std::string& path) {
+  fs::path current(path);
   std::error_code error;
-  if (!fs::exists(path, error)) throw HostError("no such file: " + path);
-  if (fs::is_directory(path, error)) throw HostError(path + " is a folder, not an audio file");
+  for (int hop = 0; hop < kMaxLinkHops && fs::is_symlink(current, error); ++hop) {
+    const fs::path target = fs::read_symlink(current, error);
+    if (error) break;
+    current = target.is_absolute() ? target : current.parent_path() / target;
+  }
+  return current.string();
+}
+
+int bytesPerSample(const std::string& path, SampleFormat format) {
+  if (lowerExtension(path) == ".flac") return format == SampleFormat::Pcm16 ? 2 : 3;
+  switch (format) {
+    case SampleFormat::Pcm16:
+      return 2;
+    case SampleFormat::Pcm24:
+      return 3;
+    default:
+      return 4;
+  }
+}
+
+AudioReader::AudioReader(const std::string& path, bool allowStandardInput)
+    : name_(displayName(path)) {
+  if (path == kStandardStream) {
+    if (!allowStandardInput) throw HostError("standard input cannot be used here: name a file");
+    const int fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) throw HostError("cannot read standard input: " + std::string(std::strerror(errno)));
+    open(fd);
+    return;
+  }
+  // Non-blocking, so that opening a FIFO cannot wait for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) throw HostError("no such file: " + path);
+    throw HostError("cannot read " + path + ": " + std::strerror(errno));
+  }
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    const bool folder = S_ISDIR(status.st_mode);
+    ::close(fd);
+    if (folder) throw HostError(path + " is a folder, not an audio file");
+    throw HostError("cannot read audio from " + path +
+                    ": it is not a regular file (a pipe or a device); use - for standard input");
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  open(fd);
+}
+
+AudioReader::AudioReader(int fd, const std::string& name) : name_(name) { open(fd); }
+
+void AudioReader::open(int fd) {
+  struct stat status {};
+  const bool regular = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  if (regular) identity_ = FileIdentity{status.st_dev, status.st_ino};
+  const std::int64_t wavPromise = regular ? declaredWavFrames(fd) : kUnknownLength;
   SF_INFO info{};
-  file_ = sf_open(path.c_str(), SFM_READ, &info);
+  // libsndfile closes the descriptor itself when it cannot open the file.
+  file_ = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
   if (file_ == nullptr) {
-    throw HostError("cannot read audio from " + path + ": " + sf_strerror(nullptr));
+    throw HostError("cannot read audio from " + name_ + ": " + sf_strerror(nullptr));
   }
   channels_ = info.channels;
   sampleRate_ = info.samplerate;
-  frames_ = info.frames;
   if (channels_ < 1 || sampleRate_ < 1) {
     sf_close(file_);
     file_ = nullptr;
-    throw HostError("cannot read audio from " + path + ": no channels or no sample rate");
+    throw HostError("cannot read audio from " + name_ + ": no channels or no sample rate");
   }
+  if (sampleRate_ > kMaxSampleRateHz) {
+    sf_close(file_);
+    file_ = nullptr;
+    throw HostError("cannot read audio from " + name_ + ": its sample rate of " +
+                    std::to_string(sampleRate_) + " Hz is beyond the 768000 Hz vsthost handles");
+  }
+  // libsndfile says SF_COUNT_MAX for a length not stated (a FLAC stream), and
+  // believes a header's length as given when it cannot see the file's size.
+  if (regular && info.frames >= 0 && info.frames <= kMaxPlausibleFrames) frames_ = info.frames;
+  promisedFrames_ = std::max(frames_, wavPromise);
 }
 
 AudioReader::~AudioReader() {
@@ -84,53 +209,121 @@ AudioReader::~AudioReader() {
 }
 
 std::int64_t AudioReader::read(float* interleaved, std::int64_t frames) {
+  if (!stopReason_.empty()) return 0;
   const sf_count_t got = sf_readf_float(file_, interleaved, frames);
-  if (got < 0 || (got == 0 && sf_error(file_) != SF_ERR_NO_ERROR)) {
-    throw HostError("error reading " + path_ + ": " + sf_strerror(file_));
+  if (got <= 0) {
+    if (sf_error(file_) != SF_ERR_NO_ERROR) stopReason_ = sf_strerror(file_);
+    return 0;
   }
+  framesRead_ += got;
   return got;
 }
 
-void AudioReader::rewind() { sf_seek(file_, 0, SEEK_SET); }
+std::string AudioReader::shortfallNote() const {
+  if (promisedFrames_ == kUnknownLength || framesRead_ >= promisedFrames_) return "";
+  std::string note = name_ + " ends early: " + std::to_string(framesRead_) +
+                     " frames read of the " + std::to_string(promisedFrames_) +
+                     " its header promises";
+  if (!stopReason_.empty()) note += " (" + stopReason_ + ")";
+  return note;
+}
+
+void AudioReader::rewind() {
+  sf_seek(file_, 0, SEEK_SET);
+  framesRead_ = 0;
+  stopReason_.clear();
+}
 
 AudioWriter::AudioWriter(const std::string& path, int channels, int sampleRate, SampleFormat format,
                          std::int64_t expectedFrames)
     : path_(path), channels_(channels) {
+  if (path == kStandardStream) {
+    const int subtype = pcmSubtype(format);
+    clips_ = subtype != SF_FORMAT_FLOAT;
+    openStream(subtype, sampleRate);
+    return;
+  }
   const int sfFormat = formatFor(path, format, channels, expectedFrames);
-  const fs::path target(path);
+  clips_ = (sfFormat & SF_FORMAT_SUBMASK) != SF_FORMAT_FLOAT;
+  target_ = followLinks(path);
   std::error_code error;
-  if (fs::is_directory(target, error)) throw HostError("cannot write " + path + ": it is a folder");
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  if (fs::is_directory(target_, error))
+    throw HostError("cannot write " + path + ": it is a folder");
+  const fs::path folder =
+      fs::path(target_).has_parent_path() ? fs::path(target_).parent_path() : fs::path(".");
   if (!fs::is_directory(folder, error)) {
     throw HostError("cannot write " + path + ": no folder " + folder.string());
   }
-  // Hidden, in the same folder, so the final rename stays on one file system.
-  std::string leaf = target.filename().string();
-  leaf.insert(0, 1, '.');
-  leaf.append(".XXXXXX");
-  const std::string pattern = (folder / leaf).string();
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const int fd = mkstemp(name.data());
-  if (fd < 0) throw HostError("cannot write " + path + ": " + std::strerror(errno));
-  tempPath_ = name.data();
-  interrupt::guardFile(tempPath_.c_str());
+  if (expectedFrames > 0) {
+    requireRoom(path, folder.string(),
+                static_cast<double>(expectedFrames) * channels * bytesPerSample(path, format));
+  }
+  openFile(sfFormat, sampleRate);
+}
 
+void AudioWriter::openStream(int subtype, int sampleRate) {
+  std::fflush(stdout);
+  // The audio gets standard output to itself: whatever else the program or a
+  // plug-in prints from now on goes to stderr instead.
+  fd_ = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (fd_ < 0)
+    throw HostError("cannot write standard output: " + std::string(std::strerror(errno)));
+  dup2(STDERR_FILENO, STDOUT_FILENO);
   SF_INFO info{};
-  info.channels = channels;
+  info.channels = channels_;
+  info.samplerate = sampleRate;
+  // Redirected into a file, standard output is written like any WAV file.
+  const bool seekable = lseek(fd_, 0, SEEK_CUR) == 0;
+  if (seekable) {
+    info.format = SF_FORMAT_RF64 | subtype;
+  } else {
+    // libsndfile cannot write a WAV header into a pipe; the header goes first
+    // with its lengths unknown, as streaming tools write it, then raw samples.
+    const std::vector<unsigned char> header = streamingWavHeader(channels_, sampleRate, subtype);
+    if (::write(fd_, header.data(), header.size()) != static_cast<ssize_t>(header.size())) {
+      throw HostError("cannot write standard output: " + std::string(std::strerror(errno)));
+    }
+    info.format = SF_FORMAT_RAW | subtype | SF_ENDIAN_LITTLE;
+  }
+  file_ = sf_open_fd(fd_, SFM_WRITE, &info, SF_FALSE);
+  if (file_ == nullptr) {
+    fd_ = -1;  // closed by libsndfile on failure
+    throw HostError("cannot write standard output: " + std::string(sf_strerror(nullptr)));
+  }
+  if (seekable) sf_command(file_, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
+  sf_command(file_, SFC_SET_CLIPPING, nullptr, clips_ ? SF_TRUE : SF_FALSE);
+}
+
+void AudioWriter::openFile(int sfFormat, int sampleRate) {
+  const fs::path target(target_);
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  // Unnamed until commit(): a crash or SIGKILL cannot leave anything behind.
+  fd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  unnamed_ = fd_ >= 0;
+  if (!unnamed_) {
+    // Hidden, in the same folder, so the final rename stays on one file system.
+    std::string name = hiddenName(target, "XXXXXX");
+    fd_ = mkstemp(name.data());
+    if (fd_ < 0) throw HostError("cannot write " + path_ + ": " + std::strerror(errno));
+    tempPath_ = name;
+    interrupt::guardFile(tempPath_.c_str());
+    // mkstemp creates the file for its owner only; give it the usual permissions.
+    fchmod(fd_, static_cast<mode_t>(0666 & ~currentUmask()));
+  }
+  SF_INFO info{};
+  info.channels = channels_;
   info.samplerate = sampleRate;
   info.format = sfFormat;
-  // mkstemp only reserves the name; libsndfile opens it by name (FLAC needs that).
-  close(fd);
-  file_ = sf_open(tempPath_.c_str(), SFM_WRITE, &info);
+  file_ = sf_open_fd(fd_, SFM_WRITE, &info, SF_FALSE);
   if (file_ == nullptr) {
     const std::string reason = sf_strerror(nullptr);
+    fd_ = -1;  // closed by libsndfile on failure
     discard();
-    throw HostError("cannot write " + path + ": " + reason);
+    throw HostError("cannot write " + path_ + ": " + reason);
   }
-  // Integer formats clip at full scale instead of wrapping; float keeps every value.
-  const bool isFloat = (sfFormat & SF_FORMAT_SUBMASK) == SF_FORMAT_FLOAT;
-  clips_ = !isFloat;
+  if ((sfFormat & SF_FORMAT_TYPEMASK) == SF_FORMAT_RF64) {
+    sf_command(file_, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
+  }
   sf_command(file_, SFC_SET_CLIPPING, nullptr, clips_ ? SF_TRUE : SF_FALSE);
 }
 
@@ -151,18 +344,38 @@ void AudioWriter::commit() {
     discard();
     throw HostError("error writing " + path_ + ": " + sf_error_number(closeError));
   }
-  // mkstemp creates the file for its owner only; give it the usual permissions.
-  const mode_t mask = umask(0);
-  umask(mask);
-  fs::permissions(tempPath_, static_cast<fs::perms>(0666 & ~mask));
+  if (target_.empty()) {  // standard output
+    ::close(fd_);
+    fd_ = -1;
+    return;
+  }
+  if (unnamed_) {
+    // Named under a hidden name first: linkat cannot replace an existing file.
+    const fs::path target(target_);
+    for (int attempt = 0; attempt < 100 && tempPath_.empty(); ++attempt) {
+      const std::string name =
+          hiddenName(target, std::to_string(getpid()) + "." + std::to_string(attempt));
+      const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+      if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        tempPath_ = name;
+        interrupt::guardFile(tempPath_.c_str());
+      } else if (errno != EEXIST) {
+        const std::string reason = std::strerror(errno);
+        discard();
+        throw HostError("cannot write " + path_ + ": " + reason);
+      }
+    }
+  }
   std::error_code error;
-  fs::rename(tempPath_, path_, error);
+  fs::rename(tempPath_, target_, error);
   if (error) {
     discard();
     throw HostError("cannot write " + path_ + ": " + error.message());
   }
   interrupt::releaseFile();
   tempPath_.clear();
+  ::close(fd_);
+  fd_ = -1;
 }
 
 void AudioWriter::discard() {
@@ -174,5 +387,9 @@ void AudioWriter::discard() {
     std::remove(tempPath_.c_str());
     interrupt::releaseFile();
     tempPath_.clear();
+  }
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
   }
 }

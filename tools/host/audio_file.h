@@ -1,39 +1,89 @@
 // Reading and writing audio files with libsndfile.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "options.h"
 
 struct sf_private_tag;
 
-// Streams any file libsndfile reads, as interleaved floats.
+// The name that stands for standard input or standard output.
+inline constexpr const char* kStandardStream = "-";
+
+// Where a file lives on disk: two names for the same file have the same identity.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// Streams any file libsndfile reads, as interleaved floats. Only regular files
+// are opened (a FIFO or a device named like a sound file would block or never
+// end), and "-" reads standard input where that is allowed.
 class AudioReader {
  public:
-  explicit AudioReader(const std::string& path);  // throws HostError
+  static constexpr std::int64_t kUnknownLength = -1;
+
+  explicit AudioReader(const std::string& path,
+                       bool allowStandardInput = true);  // throws HostError
+  // Reads from an open descriptor, which the reader then owns; `name` is for messages.
+  AudioReader(int fd, const std::string& name);  // throws HostError
   ~AudioReader();
   AudioReader(const AudioReader&) = delete;
   AudioReader& operator=(const AudioReader&) = delete;
 
+  const std::string& name() const { return name_; }
   int channels() const { return channels_; }
   int sampleRate() const { return sampleRate_; }
+  // The length, or kUnknownLength for a stream (a pipe, a FLAC file written
+  // without its length): such input is read to its real end.
   std::int64_t frames() const { return frames_; }
+  // The length the file's header states, or kUnknownLength.
+  std::int64_t promisedFrames() const { return promisedFrames_; }
+  std::int64_t framesRead() const { return framesRead_; }
   // Reads up to `frames` frames; returns how many were read (0 at the end).
+  // A decoding error ends the input like its end; stopReason() tells why.
   std::int64_t read(float* interleaved, std::int64_t frames);
+  const std::string& stopReason() const { return stopReason_; }
+  // One line for the user when the input ended before its header said, else empty.
+  std::string shortfallNote() const;
   void rewind();
+  std::optional<FileIdentity> identity() const { return identity_; }
 
  private:
-  std::string path_;
+  void open(int fd);
+
+  std::string name_;
   sf_private_tag* file_ = nullptr;
   int channels_ = 0;
   int sampleRate_ = 0;
-  std::int64_t frames_ = 0;
+  std::int64_t frames_ = kUnknownLength;
+  std::int64_t promisedFrames_ = kUnknownLength;
+  std::int64_t framesRead_ = 0;
+  std::string stopReason_;
+  std::optional<FileIdentity> identity_;
 };
 
-// Writes a WAV or FLAC file (chosen by extension) through a temporary file in
-// the same folder, renamed over the destination by commit(). Destroyed without
-// commit(), it removes the temporary file, so no truncated output is left.
+// The identity of the file a path names, following symbolic links; empty when there is none.
+std::optional<FileIdentity> identityOf(const std::string& path);
+
+// The file a path names once symbolic links are followed (the path itself
+// when it is not a link, or when the link's target does not exist yet).
+std::string followLinks(const std::string& path);
+
+// Bytes one sample takes in OUT's format (an upper bound for FLAC).
+int bytesPerSample(const std::string& path, SampleFormat format);
+
+// Writes a WAV or FLAC file (chosen by extension), or a WAV stream to standard
+// output for "-". A file is written unnamed (or, where the file system cannot
+// do that, under a hidden temporary name) in the folder of its final place,
+// which commit() takes over. Destroyed without commit(), the writer leaves
+// nothing behind, so no truncated output is ever seen. A symbolic link as OUT
+// is written through: its target is replaced.
 class AudioWriter {
  public:
   AudioWriter(const std::string& path, int channels, int sampleRate, SampleFormat format,
@@ -49,10 +99,15 @@ class AudioWriter {
   bool clipsAtFullScale() const { return clips_; }
 
  private:
+  void openStream(int sfFormat, int sampleRate);
+  void openFile(int sfFormat, int sampleRate);
   void discard();
 
-  std::string path_;
+  std::string path_;    // as the user gave it
+  std::string target_;  // the file that is replaced
   std::string tempPath_;
+  int fd_ = -1;
+  bool unnamed_ = false;
   sf_private_tag* file_ = nullptr;
   int channels_;
   bool clips_ = false;

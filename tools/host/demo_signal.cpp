@@ -119,6 +119,7 @@ void writeDemoSignal(const DemoSignalOptions& options) {
                      static_cast<std::int64_t>(signal.size()));
   writer.write(signal.data(), static_cast<std::int64_t>(signal.size()));
   writer.commit();
+  if (options.quiet) return;
   std::printf("wrote %s (%.2f s, mono, %d Hz)\n", options.output.c_str(),
               signal.size() / options.sampleRate, static_cast<int>(options.sampleRate));
 }

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "plugin_info.h"
+
 namespace {
 
 std::string nameOf(const Plugin& plugin, int index) {
@@ -23,9 +25,7 @@ void GesturePrinter::automate(int index, float value) {
   std::string display;
   if (std::this_thread::get_id() == guiThread_ && index >= 0 &&
       index < plugin_.effect()->numParams) {
-    display = plugin_.parameterDisplay(index);
-    const std::string label = plugin_.parameterLabel(index);
-    if (!label.empty()) display += " " + label;
+    display = displayWithUnit(plugin_.parameterDisplay(index), plugin_.parameterLabel(index));
   }
   std::printf("automate %d \"%s\" %f \"%s\"\n", index, nameOf(plugin_, index).c_str(),
               static_cast<double>(value), display.c_str());

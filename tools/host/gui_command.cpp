@@ -34,8 +34,10 @@ bool editorSize(const Plugin& plugin, int& widthPx, int& heightPx) {
 }  // namespace
 
 int runGui(const GuiOptions& options) {
+  requireXDisplay();
   std::unique_ptr<AudioReader> playFile;
-  if (options.playFile) playFile = std::make_unique<AudioReader>(*options.playFile);
+  // Played in a loop, so it must be a file that can be read again.
+  if (options.playFile) playFile = std::make_unique<AudioReader>(*options.playFile, false);
   const double sampleRate = playFile ? playFile->sampleRate() : kDefaultSampleRate;
 
   HostContext host;
@@ -72,8 +74,10 @@ int runGui(const GuiOptions& options) {
     plugin->dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(window.id()));
     // Some editors know their size only once open.
     if (editorSize(*plugin, widthPx, heightPx)) window.resize(widthPx, heightPx);
-    std::fprintf(stderr, "vsthost: editor of \"%s\" open (%dx%d); close the window to quit\n",
-                 name.c_str(), widthPx, heightPx);
+    if (!options.quiet) {
+      std::fprintf(stderr, "vsthost: editor of \"%s\" open (%dx%d); close the window to quit\n",
+                   name.c_str(), widthPx, heightPx);
+    }
 
     const auto started = Clock::now();
     auto nextIdle = started;
@@ -104,6 +108,6 @@ int runGui(const GuiOptions& options) {
   }
   host.automation = nullptr;
   activation.stop();
-  std::fprintf(stderr, "vsthost: editor closed\n");
+  if (!options.quiet) std::fprintf(stderr, "vsthost: editor closed\n");
   return 0;
 }

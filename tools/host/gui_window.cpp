@@ -24,6 +24,12 @@ int reportXError(Display* display, XErrorEvent* event) {
 
 }  // namespace
 
+void requireXDisplay() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) throw HostError("cannot open the X display (is DISPLAY set?)");
+  XCloseDisplay(display);
+}
+
 GuiWindow::GuiWindow(const std::string& title, int widthPx, int heightPx) {
   XInitThreads();
   display_ = XOpenDisplay(nullptr);

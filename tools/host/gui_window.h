@@ -6,6 +6,10 @@
 
 struct _XDisplay;
 
+// Throws HostError unless $DISPLAY names an X display that lets us in; checked
+// before a plug-in is loaded, since some assert on a display when they start.
+void requireXDisplay();
+
 class GuiWindow {
  public:
   // Opens the display named by $DISPLAY and maps a fixed-size window.

@@ -12,13 +12,6 @@ std::string hexId(VstInt32 code) {
   return text;
 }
 
-// Labels often carry padding (" ms "); one space before the unit reads better.
-std::string trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 std::string joined(const std::vector<std::string>& words) {
   std::string text;
   for (const auto& word : words) text += (text.empty() ? "" : " ") + word;
@@ -49,9 +42,8 @@ void printInfoText(const PluginInfo& info, std::ostream& out) {
     std::snprintf(value, sizeof value, "%.6f", static_cast<double>(p.value));
     char index[32];
     std::snprintf(index, sizeof index, "%4d", p.index);
-    out << index << "  " << p.name << " = " << p.display;
-    if (const std::string label = trimmed(p.label); !label.empty()) out << ' ' << label;
-    out << "  [" << value << "]\n";
+    out << index << "  " << p.name << " = " << displayWithUnit(p.display, p.label) << "  [" << value
+        << "]\n";
   }
   out << "Programs (" << info.programs.size() << ", current " << info.currentProgram << "):\n";
   for (std::size_t i = 0; i < info.programs.size(); ++i) {

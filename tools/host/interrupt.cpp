@@ -15,6 +15,7 @@ constexpr int kSignalExitBase = 128;
 volatile std::sig_atomic_t gSignal = 0;
 char gGuardedPath[kPathCapacity];
 std::atomic<bool> gHasGuardedPath{false};
+std::atomic<const char*> gCrashMessage{"vsthost: the plug-in crashed\n"};
 
 void onSignal(int signalNumber) {
   if (gSignal != 0) {
@@ -30,8 +31,8 @@ void onSignal(int signalNumber) {
 // goes first, then the signal does what it would have done.
 void onCrash(int signalNumber) {
   if (gHasGuardedPath.load()) unlink(gGuardedPath);
-  static const char kMessage[] = "vsthost: the plug-in crashed; no output file was written\n";
-  const ssize_t ignored = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+  const char* message = gCrashMessage.load();
+  const ssize_t ignored = write(STDERR_FILENO, message, strlen(message));
   (void)ignored;
   signal(signalNumber, SIG_DFL);
   raise(signalNumber);
@@ -58,6 +59,8 @@ void install() {
   }
 #endif
 }
+
+void setCrashMessage(const char* line) { gCrashMessage.store(line); }
 
 int pendingSignal() { return gSignal; }
 

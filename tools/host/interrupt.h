@@ -8,6 +8,9 @@ namespace interrupt {
 // guarded file before the process dies.
 void install();
 
+// The line printed when the process crashes (a string literal, kept by pointer).
+void setCrashMessage(const char* line);
+
 // The signal that arrived, or 0.
 int pendingSignal();
 

@@ -14,6 +14,7 @@ constexpr int kMidiDataMax = 127;
 
 const char* const kGeneralHelp =
     "usage: vsthost COMMAND [options]\n"
+    "       vsthost help COMMAND | --help | --version\n"
     "\n"
     "Commands:\n"
     "  info PLUGIN [--json] [--rate HZ]        show what a host sees of a VST 2.4 plug-in\n"
@@ -21,8 +22,9 @@ const char* const kGeneralHelp =
     "  gui PLUGIN [--play FILE]                open the plug-in's editor in a window\n"
     "  demo-signal OUT [--rate HZ]             write a short test signal (drum hits and a chord)\n"
     "\n"
-    "PLUGIN is a plug-in's .so file or its .vst bundle folder.\n"
-    "Run 'vsthost COMMAND --help' for the options of one command.\n";
+    "PLUGIN is a plug-in's .so file or its .vst bundle folder. IN and OUT may be -\n"
+    "for standard input and output (a WAV stream). -q or --quiet prints only warnings and\n"
+    "errors. Run 'vsthost help COMMAND' for the options of one command.\n";
 
 const char* const kInfoHelp =
     "usage: vsthost info PLUGIN [--json] [--rate HZ] [--block N] [--program N]\n"
@@ -32,7 +34,8 @@ const char* const kInfoHelp =
 const char* const kRenderHelp =
     "usage: vsthost render PLUGIN IN OUT [options]\n"
     "Reads IN (any format libsndfile reads) and writes OUT (.wav, 32-bit float by default,\n"
-    "or .flac) at IN's sample rate. A mono IN feeds every plug-in input.\n"
+    "or .flac) at IN's sample rate. A mono IN feeds every plug-in input. IN or OUT may be\n"
+    "- for standard input or output (OUT then is a WAV stream).\n"
     "  --program N                select program N before processing\n"
     "  --param INDEX|NAME=VALUE   set a parameter (normalised value in [0, 1]); repeatable\n"
     "  --at SECONDS               the following --param, --cc and --note options happen at\n"
@@ -45,20 +48,23 @@ const char* const kRenderHelp =
     "  --time-signature N/D       time signature reported (default 4/4)\n"
     "  --no-time-info             report no time info at all\n"
     "  --block N                  block size in frames (default 512)\n"
-    "  --tail SECONDS             render SECONDS of silence after IN (default: until the\n"
-    "                             output has fallen silent, at most 60 s)\n"
+    "  --tail SECONDS             render SECONDS of silence after IN, at most 3600 (default:\n"
+    "                             until the output has fallen silent, at most 60 s)\n"
     "  --format f32|s16|s24       sample format of OUT (default f32 for WAV, s24 for FLAC)\n"
-    "  --no-progress              no progress bar even on a terminal\n";
+    "  --no-progress              no progress bar even on a terminal\n"
+    "  --allow-nonfinite          exit 0 even when the plug-in outputs NaN or infinity\n"
+    "  -q, --quiet                no progress bar and no summary; warnings and errors only\n";
 
 const char* const kGuiHelp =
     "usage: vsthost gui PLUGIN [--play FILE] [--program N] [--param INDEX|NAME=VALUE ...]\n"
     "                   [--tempo BPM] [--no-time-info] [--block N] [--close-after SECONDS]\n"
     "Opens the plug-in's editor in a window and prints automation gestures as they arrive.\n"
     "  --play FILE            loop FILE through the plug-in at real-time pace (no sound card)\n"
-    "  --close-after SECONDS  close the window by itself after SECONDS (for scripts)\n";
+    "  --close-after SECONDS  close the window by itself after SECONDS (for scripts)\n"
+    "  -q, --quiet            print gestures only, no status lines\n";
 
 const char* const kDemoHelp =
-    "usage: vsthost demo-signal OUT [--rate HZ]\n"
+    "usage: vsthost demo-signal OUT [--rate HZ] [-q]\n"
     "Writes a mono test signal: two bars of drum-like hits at 120 bpm, then a chord.\n";
 
 // Walks the argument list; options may come before, between or after the positional arguments.
@@ -110,6 +116,26 @@ double parsePositive(const std::string& text, const std::string& what) {
   if (value <= 0) throw UsageError(what + " must be above 0, not '" + text + "'");
   return value;
 }
+
+// A time of the render in seconds, from 0 up to kMaxTimeSeconds.
+double parseSeconds(const std::string& text, const std::string& what) {
+  const double value = parseNumber(text, what);
+  if (value < 0) throw UsageError(what + " must not be negative");
+  if (value > kMaxTimeSeconds) {
+    throw UsageError(what + " must be at most 3600 seconds (one hour), not '" + text + "'");
+  }
+  return value;
+}
+
+double parseSampleRate(const std::string& text) {
+  const double value = parsePositive(text, "--rate");
+  if (value < 1.0 || value > kMaxSampleRateHz) {
+    throw UsageError("--rate must be from 1 to 768000 Hz, not '" + text + "'");
+  }
+  return value;
+}
+
+bool isQuietOption(const std::string& option) { return option == "-q" || option == "--quiet"; }
 
 ParameterSetting parseParameter(const std::string& text) {
   const auto equals = text.rfind('=');
@@ -183,6 +209,7 @@ void addNote(const std::string& text, double atSeconds, std::vector<TimedChange>
   const auto slash = rest.find('/');
   if (slash != std::string::npos) {
     seconds = parsePositive(rest.substr(slash + 1), "the note length");
+    if (seconds > kMaxTimeSeconds) throw UsageError("the note length must be at most 3600 seconds");
     rest = rest.substr(0, slash);
   }
   const int velocity = parseInteger(rest, "the velocity", 1, kMidiDataMax);
@@ -249,7 +276,8 @@ Command parseInfo(ArgumentCursor& cursor) {
     if (option == "--json") {
       options.json = true;
     } else if (option == "--rate") {
-      options.sampleRate = parsePositive(cursor.valueOf(option, inlineValue), "--rate");
+      options.sampleRate = parseSampleRate(cursor.valueOf(option, inlineValue));
+    } else if (isQuietOption(option)) {
     } else if (parseSetupOption(option, cursor, inlineValue, options.setup)) {
     } else if (option.rfind("-", 0) == 0 && option.size() > 1) {
       unknownOption("info", option);
@@ -271,9 +299,7 @@ Command parseRender(ArgumentCursor& cursor) {
     const std::string option = splitOption(cursor.take(), inlineValue);
     if (option == "--help" || option == "-h") return HelpRequest{kRenderHelp};
     if (option == "--at") {
-      const double seconds = parseNumber(cursor.valueOf(option, inlineValue), "--at");
-      if (seconds < 0) throw UsageError("--at must not be negative");
-      at = seconds;
+      at = parseSeconds(cursor.valueOf(option, inlineValue), "--at");
     } else if (option == "--param" && at) {
       addParameter(options.changes, *at, parseParameter(cursor.valueOf(option, inlineValue)));
     } else if (option == "--cc") {
@@ -289,9 +315,7 @@ Command parseRender(ArgumentCursor& cursor) {
     } else if (option == "--no-time-info") {
       options.timeInfo = false;
     } else if (option == "--tail") {
-      const double seconds = parseNumber(cursor.valueOf(option, inlineValue), "--tail");
-      if (seconds < 0) throw UsageError("--tail must not be negative");
-      options.tailSeconds = seconds;
+      options.tailSeconds = parseSeconds(cursor.valueOf(option, inlineValue), "--tail");
     } else if (option == "--format") {
       const std::string format = cursor.valueOf(option, inlineValue);
       if (format == "f32") {
@@ -304,6 +328,11 @@ Command parseRender(ArgumentCursor& cursor) {
         throw UsageError("--format must be f32, s16 or s24, not '" + format + "'");
       }
     } else if (option == "--no-progress") {
+      options.showProgress = false;
+    } else if (option == "--allow-nonfinite") {
+      options.allowNonFinite = true;
+    } else if (isQuietOption(option)) {
+      options.quiet = true;
       options.showProgress = false;
     } else if (parseSetupOption(option, cursor, inlineValue, options.setup)) {
     } else if (option.rfind("-", 0) == 0 && option.size() > 1) {
@@ -334,6 +363,8 @@ Command parseGui(ArgumentCursor& cursor) {
       options.transport.tempoBpm = parsePositive(cursor.valueOf(option, inlineValue), "--tempo");
     } else if (option == "--no-time-info") {
       options.timeInfo = false;
+    } else if (isQuietOption(option)) {
+      options.quiet = true;
     } else if (parseSetupOption(option, cursor, inlineValue, options.setup)) {
     } else if (option.rfind("-", 0) == 0 && option.size() > 1) {
       unknownOption("gui", option);
@@ -354,7 +385,9 @@ Command parseDemoSignal(ArgumentCursor& cursor) {
     const std::string option = splitOption(cursor.take(), inlineValue);
     if (option == "--help" || option == "-h") return HelpRequest{kDemoHelp};
     if (option == "--rate") {
-      options.sampleRate = parsePositive(cursor.valueOf(option, inlineValue), "--rate");
+      options.sampleRate = parseSampleRate(cursor.valueOf(option, inlineValue));
+    } else if (isQuietOption(option)) {
+      options.quiet = true;
     } else if (option.rfind("-", 0) == 0 && option.size() > 1) {
       unknownOption("demo-signal", option);
     } else {
@@ -370,9 +403,29 @@ Command parseDemoSignal(ArgumentCursor& cursor) {
 
 Command parseCommandLine(const std::vector<std::string>& args) {
   if (args.empty()) throw UsageError("no command given (info, render, gui or demo-signal)");
+  if (args[0] == "--version" || args[0] == "-V") {
+    return HelpRequest{std::string("vsthost ") + VSTHOST_VERSION + "\n"};
+  }
+  if (args[0] == "--help" || args[0] == "-h" || (args[0] == "help" && args.size() == 1)) {
+    return HelpRequest{kGeneralHelp};
+  }
+  // "vsthost help COMMAND" is "vsthost COMMAND --help".
+  if (args[0] == "help") {
+    if (args.size() > 2) throw UsageError("help takes one COMMAND");
+    return parseCommandLine({args[1], "--help"});
+  }
+  // -q may also come before the command: it then counts as one of its options.
+  if (isQuietOption(args[0])) {
+    std::vector<std::string> rest;
+    for (const std::string& arg : args) {
+      if (!rest.empty() || !isQuietOption(arg)) rest.push_back(arg);
+    }
+    if (rest.empty()) throw UsageError("no command given (info, render, gui or demo-signal)");
+    rest.push_back("--quiet");
+    return parseCommandLine(rest);
+  }
   const std::string& command = args[0];
   ArgumentCursor cursor(args, 1);
-  if (command == "--help" || command == "-h" || command == "help") return HelpRequest{kGeneralHelp};
   if (command == "info") return parseInfo(cursor);
   if (command == "render") return parseRender(cursor);
   if (command == "gui") return parseGui(cursor);

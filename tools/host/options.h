@@ -8,6 +8,12 @@
 
 #include "time_info.h"
 
+// Longest --tail, --at and note length: an hour is more than any render needs,
+// and keeps a typing slip from filling the disk.
+constexpr double kMaxTimeSeconds = 3600.0;
+// Highest sample rate accepted anywhere (files, --rate).
+constexpr double kMaxSampleRateHz = 768000.0;
+
 // A parameter given by index or by name, with a normalised value in [0, 1].
 struct ParameterSetting {
   std::string key;
@@ -53,6 +59,8 @@ struct RenderOptions {
   std::optional<double> tailSeconds;  // empty: until the output falls silent
   SampleFormat format = SampleFormat::Default;
   bool showProgress = true;
+  bool quiet = false;           // only warnings and errors
+  bool allowNonFinite = false;  // NaN or infinity in the output is not an error
 };
 
 struct GuiOptions {
@@ -61,11 +69,13 @@ struct GuiOptions {
   std::optional<double> closeAfterSeconds;
   TransportSettings transport;
   bool timeInfo = true;
+  bool quiet = false;
 };
 
 struct DemoSignalOptions {
   std::string output;
   double sampleRate = 44100.0;
+  bool quiet = false;
 };
 
 struct HelpRequest {
@@ -75,5 +85,6 @@ struct HelpRequest {
 using Command =
     std::variant<HelpRequest, InfoOptions, RenderOptions, GuiOptions, DemoSignalOptions>;
 
+// Help texts and --version: printed on stdout, exit status 0.
 // Parses argv (without the program name). Throws UsageError for anything malformed.
 Command parseCommandLine(const std::vector<std::string>& args);

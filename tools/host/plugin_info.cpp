@@ -76,7 +76,47 @@ std::vector<std::string> programNames(const Plugin& plugin, int current) {
   return names;
 }
 
+std::string trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// Letters, '%' and non-ASCII signs (degree, micro) make up units.
+bool isUnitWord(const std::string& word) {
+  if (word.empty()) return false;
+  for (char c : word) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalpha(byte) == 0 && byte != '%' && byte < 0x80) return false;
+  }
+  return true;
+}
+
+bool startsLikeNumber(const std::string& word) {
+  return !word.empty() && (std::isdigit(static_cast<unsigned char>(word[0])) != 0 ||
+                           word[0] == '-' || word[0] == '+' || word[0] == '.');
+}
+
+// "1.000 s", "-3.5 dB": a number followed by a unit.
+bool endsWithUnit(const std::string& text) {
+  const auto space = text.find_last_of(' ');
+  if (space == std::string::npos) return false;
+  const std::string before = trimmed(text.substr(0, space));
+  const auto wordStart = before.find_last_of(' ');
+  const std::string number = wordStart == std::string::npos ? before : before.substr(wordStart + 1);
+  return isUnitWord(text.substr(space + 1)) && startsLikeNumber(number);
+}
+
 }  // namespace
+
+std::string displayWithUnit(const std::string& display, const std::string& label) {
+  const std::string text = trimmed(display);
+  const std::string unit = trimmed(label);
+  const bool carriesLabel =
+      text.size() >= unit.size() && text.compare(text.size() - unit.size(), unit.size(), unit) == 0;
+  if (unit.empty() || carriesLabel || endsWithUnit(text)) return text;
+  return text + " " + unit;
+}
 
 std::string fourCharText(VstInt32 code) {
   std::string text;

@@ -48,3 +48,7 @@ std::string fourCharText(VstInt32 code);
 const char* categoryName(VstIntPtr category);
 std::vector<std::string> flagNames(VstInt32 flags);
 const char* capabilityAnswerText(VstIntPtr answer);
+
+// A parameter's display text with its label as a unit ("500.0 ms"), the label
+// left out when the text already carries a unit ("1.000 s" with label "ms").
+std::string displayWithUnit(const std::string& display, const std::string& label);

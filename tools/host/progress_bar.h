@@ -2,23 +2,33 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 class ProgressBar {
  public:
-  explicit ProgressBar(bool wanted);
+  ProgressBar(bool wanted, double sampleRate);
   ~ProgressBar() { finish(); }
   ProgressBar(const ProgressBar&) = delete;
   ProgressBar& operator=(const ProgressBar&) = delete;
 
-  // Shows `fraction` (0 to 1) with a note such as "12.0 s of 30.0 s"; redraws at most 10 times a
-  // second.
-  void update(double fraction, const std::string& note);
+  // Shows `doneFrames` of `totalFrames` (-1 when the total is not known yet),
+  // the speed in multiples of real time and, with a total, the time left.
+  // `phase` ("tail", say) names what is being counted. Redraws at most 10
+  // times a second.
+  void update(std::int64_t doneFrames, std::int64_t totalFrames, const std::string& phase);
   // Clears the line.
   void finish();
 
  private:
+  using Clock = std::chrono::steady_clock;
   bool enabled_;
+  double sampleRate_;
   bool drawn_ = false;
-  std::chrono::steady_clock::time_point lastDraw_{};
+  Clock::time_point started_;
+  Clock::time_point lastDraw_{};
 };
+
+// The text of the line: "[####------]  40% 2.0 s of 5.0 s, 12.5x real time, 0:03 left".
+std::string progressLine(double doneSeconds, double totalSeconds, double wallSeconds,
+                         const std::string& phase);

@@ -55,6 +55,18 @@ TEST_F(VsthostBrassvelour, InfoShowsTheDelaysIdentityAndParameters) {
   EXPECT_NE(viaBundle.out.find("Effect name:    Brassvelour 1.0.2\n"), std::string::npos);
 }
 
+TEST_F(VsthostBrassvelour, InfoShowsEachUnitOnceAndTheDelayAHostWouldShow) {
+  const RunResult defaults = runVsthost({"info", kPlugin});
+  ASSERT_EQ(defaults.exitCode, 0) << defaults.err;
+  EXPECT_NE(defaults.out.find("   2  Delay = 500.0 ms  ["), std::string::npos) << defaults.out;
+  EXPECT_NE(defaults.out.find("   7  Max Delay = 1.000 s  ["), std::string::npos) << defaults.out;
+  EXPECT_NE(defaults.out.find("   0  FeedBack = 0.000000 %  ["), std::string::npos) << defaults.out;
+  // The effect brings the delay's text up to date at its next block.
+  const RunResult changed = runVsthost({"info", kPlugin, "--param", "Delay=0.25"});
+  ASSERT_EQ(changed.exitCode, 0) << changed.err;
+  EXPECT_NE(changed.out.find("   2  Delay = 250.0 ms  ["), std::string::npos) << changed.out;
+}
+
 TEST_F(VsthostBrassvelour, EchoArrivesAfterTheDefaultHalfSecond) {
   writeAudio(folder.file("in.wav"), click(2, 44100, 0.3, 0.1));
   const RunResult run =

@@ -2,6 +2,11 @@
 // status, and no output file.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
 
 #include "test_signals.h"
@@ -24,6 +29,17 @@ TEST(VsthostErrors, EachMistakeGivesOneLineAndNoOutput) {
   const std::string text = folder.file("notes.txt");
   writeAudio(in, silence(2, 44100, 0.1));
   std::ofstream(text) << "not audio, not a plug-in\n";
+  const std::string fifo = folder.file("fifo.wav");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // A header claiming 2147483647 Hz (the rate sits at byte 24 of the fmt chunk).
+  const std::string absurdRate = folder.file("rate.wav");
+  writeAudio(absurdRate, silence(2, 44100, 0.1));
+  {
+    std::fstream file(absurdRate, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(24);
+    file.write("\xff\xff\xff\x7f", 4);
+  }
+  const std::size_t filesBefore = folder.entries().size();
 
   const std::vector<Mistake> mistakes = {
       {"no command", {}, {}, 2, "no command given"},
@@ -108,6 +124,29 @@ TEST(VsthostErrors, EachMistakeGivesOneLineAndNoOutput) {
        {},
        1,
        "cannot write"},
+      {"tail of a billion seconds",
+       {"render", PROBE_PLUGIN, in, out, "--tail", "1e9"},
+       {},
+       2,
+       "--tail must be at most 3600 seconds (one hour)"},
+      {"change after an hour",
+       {"render", PROBE_PLUGIN, in, out, "--at", "3601", "--cc", "7=1"},
+       {},
+       2,
+       "--at must be at most 3600 seconds"},
+      {"absurd --rate", {"demo-signal", out, "--rate", "1e300"}, {}, 2, "--rate must be from 1"},
+      {"absurd sample rate",
+       {"render", PROBE_PLUGIN, absurdRate, out},
+       {},
+       1,
+       "sample rate of 2147483647 Hz is beyond"},
+      {"FIFO as input", {"render", PROBE_PLUGIN, fifo, out}, {}, 1, "it is not a regular file"},
+      // The probe would write its log into the folder if it were loaded.
+      {"gui without a display",
+       {"gui", PROBE_PLUGIN, "--play", folder.file("none.wav")},
+       {{"DISPLAY", ""}, {"VSTHOST_PROBE_LOG", folder.file("calls.log")}},
+       1,
+       "vsthost: cannot open the X display (is DISPLAY set?)\n"},
   };
   for (const Mistake& mistake : mistakes) {
     SCOPED_TRACE(mistake.what);
@@ -118,16 +157,68 @@ TEST(VsthostErrors, EachMistakeGivesOneLineAndNoOutput) {
     EXPECT_NE(run.err.find(mistake.message), std::string::npos) << run.err;
     EXPECT_TRUE(run.out.empty()) << run.out;
     EXPECT_FALSE(fileExists(out));
-    EXPECT_EQ(folder.entries().size(), 2u) << "something was left in the output folder";
+    EXPECT_EQ(folder.entries().size(), filesBefore) << "something was left in the output folder";
   }
 }
 
-TEST(VsthostErrors, HelpIsNotAnError) {
+TEST(VsthostErrors, HelpAndVersionAreNotErrors) {
   for (const char* command : {"info", "render", "gui", "demo-signal"}) {
     const RunResult run = runVsthost({command, "--help"});
     EXPECT_EQ(run.exitCode, 0) << command;
-    EXPECT_NE(run.out.find("usage: vsthost"), std::string::npos) << command;
+    EXPECT_NE(run.out.find("usage: vsthost " + std::string(command)), std::string::npos) << command;
+    EXPECT_EQ(runVsthost({"help", command}).out, run.out) << command;
   }
+  const RunResult version = runVsthost({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out.rfind("vsthost 1.", 0), 0u) << version.out;
+}
+
+TEST(VsthostErrors, OutputThatIsTheInputUnderAnyNameIsRefused) {
+  ScratchFolder folder;
+  const std::string in = folder.file("in.wav");
+  writeAudio(in, ramp(2, 44100, 0.1));
+  const std::string original = readTextFile(in);
+  std::filesystem::create_symlink("in.wav", folder.file("link.wav"));
+  std::filesystem::create_hard_link(in, folder.file("hard.wav"));
+  std::filesystem::create_directory(folder.file("sub"));
+  for (const std::string& out :
+       {in, folder.file("sub/../in.wav"), folder.file("link.wav"), folder.file("hard.wav")}) {
+    const RunResult run = runVsthost({"render", PROBE_PLUGIN, in, out, "--param", "Gain=0"});
+    EXPECT_EQ(run.exitCode, 1) << out;
+    EXPECT_NE(run.err.find("it is the input file"), std::string::npos) << run.err;
+  }
+  // Standard input that is the file itself.
+  EXPECT_EQ(
+      runShell("\"$VSTHOST\" render " PROBE_PLUGIN " - '" + in + "' -q < '" + in + "' 2>/dev/null"),
+      1);
+  EXPECT_EQ(readTextFile(in), original);
+}
+
+TEST(VsthostErrors, RenderThatWouldNotFitIsRefusedWithTheNumbers) {
+  ScratchFolder folder;
+  writeAudio(folder.file("in.wav"), silence(2, 48000, 1.0));
+  // A file size limit stands in for a nearly full disk; both are checked alike.
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit small = saved;
+  small.rlim_cur = 100000;
+  setrlimit(RLIMIT_FSIZE, &small);
+  const RunResult run = runVsthost(
+      {"render", PROBE_PLUGIN, folder.file("in.wav"), folder.file("out.wav"), "--tail", "1"});
+  setrlimit(RLIMIT_FSIZE, &saved);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("not enough room to write " + folder.file("out.wav") +
+                         ": it needs about 0.8 MB and only 0.1 MB are free"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(folder.entries().size(), 1u);
+}
+
+TEST(VsthostErrors, CrashMessageFitsTheCommand) {
+  if (VSTHOST_SANITIZED) GTEST_SKIP() << "AddressSanitizer handles crashes itself";
+  const RunResult run = runVsthost({"info", PROBE_PLUGIN}, {{"VSTHOST_PROBE_CRASH_IN_OPEN", "1"}});
+  EXPECT_EQ(run.termSignal, SIGSEGV);
+  EXPECT_EQ(run.err, "vsthost: the plug-in crashed\n");
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 // VSTHOST_PROBE_FAIL=null makes the entry point return no effect,
 // VSTHOST_PROBE_SLOW_MS=N makes each block take N ms longer,
 // VSTHOST_PROBE_CRASH_AT=N crashes in the block that starts at frame N, and
+// VSTHOST_PROBE_CRASH_IN_OPEN=1 crashes when opened,
+// VSTHOST_PROBE_NAN_FROM=N outputs NaN from the block that starts at frame N on,
+// VSTHOST_PROBE_MONO=1 has one input (fed to both outputs),
 // VSTHOST_PROBE_NO_EDITOR=1 leaves the editor out, and
 // VSTHOST_PROBE_ACCUMULATING=1 offers only the old accumulating process call.
 // The editor is a coloured X11 child window that asks the host to grow it on
@@ -16,6 +19,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cmath>
 
 #include <csignal>
 #include <cstdarg>
@@ -56,6 +60,7 @@ struct Probe {
   int idles = 0;
   int slowMs = 0;
   long long crashAtFrame = -1;
+  long long nanFromFrame = -1;
 };
 
 Probe* probeOf(AEffect* effect) { return static_cast<Probe*>(effect->object); }
@@ -128,6 +133,7 @@ VstIntPtr dispatch(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr v
   switch (opcode) {
     case effOpen:
       logLine(p, "open");
+      if (std::getenv("VSTHOST_PROBE_CRASH_IN_OPEN") != nullptr) raise(SIGSEGV);
       return 0;
     case effClose:
       logLine(p, "close");
@@ -261,9 +267,11 @@ void processReplacing(AEffect* effect, float** inputs, float** outputs, VstInt32
   if (p->framesDone == p->crashAtFrame) raise(SIGSEGV);
   const float gain = 2.0f * p->params[kGain];
   const float offset = p->params[kOffset];
+  const bool nan = p->nanFromFrame >= 0 && p->framesDone >= p->nanFromFrame;
   for (int channel = 0; channel < 2; ++channel) {
+    const float* input = inputs[channel < effect->numInputs ? channel : 0];
     for (VstInt32 i = 0; i < frames; ++i) {
-      outputs[channel][i] = inputs[channel][i] * gain + offset;
+      outputs[channel][i] = nan ? std::nanf("") : input[i] * gain + offset;
     }
   }
   p->framesDone += frames;
@@ -305,6 +313,8 @@ extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMa
   e.numOutputs = 2;
   e.flags = effFlagsCanReplacing | effFlagsHasEditor;
   if (std::getenv("VSTHOST_PROBE_NO_EDITOR") != nullptr) e.flags &= ~effFlagsHasEditor;
+  if (std::getenv("VSTHOST_PROBE_MONO") != nullptr) e.numInputs = 1;
+  if (const char* nan = std::getenv("VSTHOST_PROBE_NAN_FROM")) p->nanFromFrame = std::atoll(nan);
   e.process = processAccumulating;
   if (std::getenv("VSTHOST_PROBE_ACCUMULATING") != nullptr) {
     e.flags &= ~effFlagsCanReplacing;

@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <regex>
 #include <thread>
 
 #include "direct_drive.h"
@@ -175,28 +177,28 @@ TEST_F(VsthostRender, LongFileStreamsThroughSampleForSample) {
   EXPECT_TRUE(output.samples == input.samples);
 }
 
-TEST_F(VsthostRender, InterruptedRenderLeavesNoFileAndKeepsAnOldOne) {
+TEST_F(VsthostRender, InterruptedOrKilledRenderLeavesNoFileAndKeepsAnOldOne) {
   writeAudio(in, silence(2, kRate, 10.0));
-  for (int signal : {SIGINT, SIGTERM}) {
+  for (int signal : {SIGINT, SIGTERM, SIGKILL}) {
     SCOPED_TRACE(signal);
     std::ofstream(out) << "previous render";
+    std::filesystem::remove(log);
     // 20 ms per 512-frame block: the whole render would take 20 s.
-    const pid_t pid =
-        startVsthost({"render", PROBE_PLUGIN, in, out}, {{"VSTHOST_PROBE_SLOW_MS", "20"}},
-                     folder.file("stdout"), folder.file("stderr"));
-    // Wait for the temporary output to appear, then a little longer.
+    const pid_t pid = startVsthost({"render", PROBE_PLUGIN, in, out},
+                                   {{"VSTHOST_PROBE_SLOW_MS", "20"}, {"VSTHOST_PROBE_LOG", log}},
+                                   folder.file("stdout"), folder.file("stderr"));
+    // Wait until the output is being written, then a little longer.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (folder.entries().size() < 5 && std::chrono::steady_clock::now() < deadline) {
+    while (readTextFile(log).find("block 5120 ") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    EXPECT_EQ(folder.entries().size(), 5u) << "the temporary output should exist by now";
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     kill(pid, signal);
     EXPECT_EQ(waitFor(pid, 10.0), 128 + signal);
     EXPECT_EQ(readTextFile(out), "previous render");
     EXPECT_EQ(readTextFile(folder.file("stderr")),
-              "vsthost: interrupted; no output file was written\n");
-    EXPECT_EQ(folder.entries().size(), 4u);  // in, out, stdout, stderr
+              signal == SIGKILL ? "" : "vsthost: interrupted; no output file was written\n");
+    EXPECT_EQ(folder.entries().size(), 5u);  // in, out, calls.log, stdout, stderr
   }
 }
 
@@ -222,6 +224,134 @@ TEST_F(VsthostRender, OutputMatchesDrivingThePluginDirectly) {
   settings.parameters = {{0, 0.3f}, {1, 0.125f}};
   const Audio direct = driveDirectly(PROBE_PLUGIN, input, settings);
   EXPECT_TRUE(readAudio(out).samples == direct.samples);
+}
+
+TEST_F(VsthostRender, TruncatedInputIsRenderedWithAWarning) {
+  writeAudio(in, ramp(2, kRate, 0.5));
+  // Half the samples are lost, the header still promises all 24000 frames.
+  std::filesystem::resize_file(in, std::filesystem::file_size(in) - 24000 * 4);
+  const RunResult run = render({"--tail", "0"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.err.find("in.wav ends early: 12000 frames read of the 24000 its header promises"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(readAudio(out).frames(), 12000);
+}
+
+TEST_F(VsthostRender, ChannelsThatCannotGoOneToOneAreMixedOrDroppedWithAWarning) {
+  writeAudio(in, ramp(3, kRate, 0.1));
+  const RunResult dropped = render({"--tail", "0"});
+  ASSERT_EQ(dropped.exitCode, 0) << dropped.err;
+  EXPECT_NE(
+      dropped.err.find("in.wav has 3 channels and the plug-in 2 inputs: channel 3 is dropped"),
+      std::string::npos)
+      << dropped.err;
+
+  const Audio stereo = ramp(2, kRate, 0.1);
+  writeAudio(in, stereo);
+  const RunResult mixed = render({"--tail", "0"}, {{"VSTHOST_PROBE_MONO", "1"}});
+  ASSERT_EQ(mixed.exitCode, 0) << mixed.err;
+  EXPECT_NE(mixed.err.find("in.wav has 2 channels and the plug-in one input: channels 1-2 are "
+                           "mixed into it"),
+            std::string::npos)
+      << mixed.err;
+  const Audio output = readAudio(out);
+  for (long long i = 0; i < output.frames(); ++i) {
+    ASSERT_EQ(output.at(i, 1), (stereo.at(i, 0) + stereo.at(i, 1)) * 0.5f) << "frame " << i;
+  }
+}
+
+TEST_F(VsthostRender, StreamsOfUnknownLengthAreReadToTheirEnd) {
+  const Audio input = ramp(2, kRate, 0.5);
+  // A FLAC file whose header leaves the length open, as streaming encoders write it.
+  const std::string flac = folder.file("stream.flac");
+  SF_INFO info{0, kRate, 2, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 0, 0};
+  SNDFILE* file = sf_open(flac.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(file, nullptr);
+  sf_writef_float(file, input.samples.data(), input.frames());
+  sf_close(file);
+  {
+    // The 36-bit total of samples: the low half of byte 21 and bytes 22 to 25.
+    std::fstream stream(flac, std::ios::in | std::ios::out | std::ios::binary);
+    stream.seekg(21);
+    const char high = static_cast<char>(stream.get() & 0xF0);
+    stream.seekp(21);
+    stream.write(&high, 1).write("\0\0\0\0", 4);
+  }
+  const RunResult run = runVsthost({"render", PROBE_PLUGIN, flac, out, "--tail", "0.25"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const Audio fromFlac = readAudio(out);
+  ASSERT_EQ(fromFlac.frames(), input.frames() + kRate / 4);
+  EXPECT_TRUE(std::equal(input.samples.begin(), input.samples.end(), fromFlac.samples.begin()));
+
+  // Through pipes: standard input to standard output, a WAV stream.
+  writeAudio(in, input);
+  const std::string piped = folder.file("piped.wav");
+  ASSERT_EQ(
+      runShell("cat '" + in + "' | \"$VSTHOST\" render " PROBE_PLUGIN " - - --tail 0.25 | cat > '" +
+               piped + "'"),
+      0);
+  const Audio output = readAudio(piped);
+  ASSERT_EQ(output.frames(), input.frames() + kRate / 4);
+  EXPECT_TRUE(std::equal(input.samples.begin(), input.samples.end(), output.samples.begin()));
+}
+
+TEST_F(VsthostRender, NonFiniteOutputIsCountedAndFailsUnlessAllowed) {
+  writeAudio(in, silence(2, 8000, 0.2));
+  // NaN from frame 800 on: it never counts as silence, so the tail runs its 60 s.
+  const RunResult run = render({"--block", "400"}, {{"VSTHOST_PROBE_NAN_FROM", "800"}});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("still sounding after 60 s"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("the plug-in output 961600 non-finite samples"), std::string::npos)
+      << run.err;
+  EXPECT_EQ(readAudio(out).frames(), 1600 + 60 * 8000);
+
+  const RunResult allowed = render({"--block", "400", "--tail", "0", "--allow-nonfinite"},
+                                   {{"VSTHOST_PROBE_NAN_FROM", "800"}});
+  EXPECT_EQ(allowed.exitCode, 0);
+  EXPECT_NE(allowed.err.find("warning: the plug-in output 1600 non-finite"), std::string::npos)
+      << allowed.err;
+  EXPECT_TRUE(std::isnan(readAudio(out).at(800, 0)));
+}
+
+TEST_F(VsthostRender, SymbolicLinkAsOutputIsWrittenThrough) {
+  writeAudio(in, ramp(2, kRate, 0.1));
+  std::filesystem::create_directory(folder.file("takes"));
+  std::ofstream(folder.file("takes/take.wav")) << "previous render";
+  std::filesystem::create_symlink("takes/take.wav", out);
+  ASSERT_EQ(render({"--tail", "0"}).exitCode, 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(out));
+  EXPECT_EQ(readAudio(folder.file("takes/take.wav")).frames(), kRate / 10);
+  EXPECT_EQ(std::filesystem::directory_iterator(folder.file("takes"))->path().filename(),
+            "take.wav");
+}
+
+TEST_F(VsthostRender, QuietPrintsNothingWhenAllIsWell) {
+  writeAudio(in, ramp(2, kRate, 0.1));
+  for (const auto& args : {std::vector<std::string>{"render", PROBE_PLUGIN, in, out, "-q"},
+                           std::vector<std::string>{"--quiet", "render", PROBE_PLUGIN, in, out}}) {
+    const RunResult run = runVsthost(args);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out + run.err, "");
+  }
+}
+
+TEST_F(VsthostRender, ProgressShowsSpeedTimeLeftAndCountsTheTail) {
+  writeAudio(in, ramp(2, kRate, 0.5));
+  const RunResult run =
+      runVsthostOnTerminal({"render", PROBE_PLUGIN, in, out}, {{"VSTHOST_PROBE_SLOW_MS", "5"}});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  // While the input lasts: how far, how fast, how long still.
+  EXPECT_TRUE(std::regex_search(
+      run.err, std::regex(R"(\d+% [0-9.]+ s of 0\.5 s, [0-9.]+x real time, 0:0\d left)")))
+      << run.err;
+  // The tail's length is known only at its end: counted up, never shown as done.
+  EXPECT_TRUE(std::regex_search(
+      run.err,
+      std::regex(
+          R"(\] tail \(until 5 s of silence, at most 60 s\) [1-5]\.\d s, [0-9.]+x real time)")))
+      << run.err;
+  EXPECT_EQ(run.err.find("100%"), std::string::npos) << run.err;
 }
 
 TEST(VsthostDemoSignal, WritesDrumsAndAChordAtMinusTwoDecibels) {

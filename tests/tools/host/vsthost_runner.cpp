@@ -95,6 +95,40 @@ RunResult runVsthost(const std::vector<std::string>& args, const Environment& en
   return result;
 }
 
+RunResult runVsthostOnTerminal(const std::vector<std::string>& args, const Environment& env) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+    throw std::runtime_error("no pseudo-terminal");
+  }
+  const std::string terminal = ptsname(master);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int slave = open(terminal.c_str(), O_RDWR | O_NOCTTY);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(slave, STDERR_FILENO);
+    dup2(null, STDOUT_FILENO);
+    close(master);
+    execVsthost(args, env);
+  }
+  RunResult result;
+  char buffer[4096];
+  ssize_t got = 0;
+  // Reading fails (EIO) once the child has closed the terminal.
+  while ((got = read(master, buffer, sizeof buffer)) > 0)
+    result.err.append(buffer, static_cast<std::size_t>(got));
+  close(master);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  return result;
+}
+
+int runShell(const std::string& commandLine) {
+  const std::string withBinary = "VSTHOST='" VSTHOST_EXE "'; " + commandLine;
+  const int status = std::system(withBinary.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 pid_t startVsthost(const std::vector<std::string>& args, const Environment& env,
                    const std::string& outPath, const std::string& errPath) {
   const pid_t pid = fork();

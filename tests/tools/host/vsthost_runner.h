@@ -21,6 +21,13 @@ using Environment = std::vector<std::pair<std::string, std::string>>;
 RunResult runVsthost(const std::vector<std::string>& args, const Environment& env = {},
                      double timeoutSeconds = 120.0);
 
+// Runs vsthost with its stderr on a pseudo-terminal, as a user at a terminal
+// sees it; returns what appeared there in `err` (stdout is dropped).
+RunResult runVsthostOnTerminal(const std::vector<std::string>& args, const Environment& env = {});
+
+// Runs a shell command line with VSTHOST standing for the vsthost binary; returns its exit code.
+int runShell(const std::string& commandLine);
+
 // Starts vsthost without waiting; its stdout and stderr go to the given files.
 pid_t startVsthost(const std::vector<std::string>& args, const Environment& env,
                    const std::string& outPath, const std::string& errPath);
