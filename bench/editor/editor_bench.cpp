@@ -94,7 +94,8 @@ void BM_EditorIdleWithMetersMovingAndAudioRunning(benchmark::State& state) {
     }
   });
   auto* platform = static_cast<X11FramePlatform*>(editor->getFrame()->getPlatform());
-  const auto bytesBefore = platform->imageBytesSent();
+  const auto pixelsBefore = platform->presenter()->presentedPixels();
+  const auto socketBefore = platform->presenter()->socketImageBytes();
   for (auto _ : state) {
     plugin.dispatch(effEditIdle);
     state.PauseTiming();
@@ -103,8 +104,11 @@ void BM_EditorIdleWithMetersMovingAndAudioRunning(benchmark::State& state) {
   }
   running = false;
   audio.join();
-  state.counters["bytes_per_pass"] =
-      static_cast<double>(platform->imageBytesSent() - bytesBefore) / state.iterations();
+  const double passes = static_cast<double>(state.iterations());
+  state.counters["pixels_per_pass"] = (platform->presenter()->presentedPixels() - pixelsBefore) / passes;
+  state.counters["socket_bytes_per_pass"] =
+      (platform->presenter()->socketImageBytes() - socketBefore) / passes;
+  state.counters["shared_memory"] = platform->presenter()->usesSharedMemory();
 }
 // CPU time is the GUI thread's own; the audio thread runs beside it.
 BENCHMARK(BM_EditorIdleWithMetersMovingAndAudioRunning)->Iterations(2000);

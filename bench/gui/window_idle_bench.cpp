@@ -87,13 +87,17 @@ void BM_WindowIdleTwoDirtyMeters(benchmark::State& state) {
   for (Meter* meter : meters) frame->addView(meter);
   frame->draw(static_cast<CDrawContext*>(nullptr));
   auto* platform = static_cast<X11FramePlatform*>(frame->getPlatform());
-  const auto bytesBefore = platform->imageBytesSent();
+  const auto pixelsBefore = platform->presenter()->presentedPixels();
+  const auto socketBefore = platform->presenter()->socketImageBytes();
   for (auto _ : state) {
     for (Meter* meter : meters) meter->setDirty(true);
     idlePass(frame);
   }
-  state.counters["bytes_per_pass"] = benchmark::Counter(
-      static_cast<double>(platform->imageBytesSent() - bytesBefore) / state.iterations());
+  const double passes = static_cast<double>(state.iterations());
+  state.counters["pixels_per_pass"] = (platform->presenter()->presentedPixels() - pixelsBefore) / passes;
+  state.counters["socket_bytes_per_pass"] =
+      (platform->presenter()->socketImageBytes() - socketBefore) / passes;
+  state.counters["shared_memory"] = platform->presenter()->usesSharedMemory();
   delete frame;
 }
 BENCHMARK(BM_WindowIdleTwoDirtyMeters)->MeasureProcessCPUTime();

@@ -130,11 +130,11 @@ X11FramePlatform::~X11FramePlatform() {
   xdnd.reset();
   cursors.reset();
   keyboard.reset();
+  backBuffer.reset();
   if (usable()) {
     xcb_destroy_window(connection, window);
     xcb_free_gc(connection, gc);
   }
-  if (backBuffer) cairo_surface_destroy(backBuffer);
   // Closing the connection gives back whatever the server still holds for us.
   xcb_disconnect(connection);
 }
@@ -181,8 +181,8 @@ bool X11FramePlatform::openWindow(std::uint32_t parent, long width, long height)
   xcb_create_gc(connection, gc, window, 0, nullptr);
 
   const xcb_setup_t* setup = xcb_get_setup(connection);
-  swapBytes = (setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST) != hostIsLittleEndian();
-  maxRequestBytes = xcb_get_maximum_request_length(connection) * 4u;
+  const bool swapBytes = (setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST) != hostIsLittleEndian();
+  backBuffer = std::make_unique<X11BackBuffer>(connection, window, gc, depth, swapBytes);
   if (!atoms.intern(connection)) return false;
 
   const std::uintptr_t proc = forwardedEventProcAddress();
@@ -191,7 +191,7 @@ bool X11FramePlatform::openWindow(std::uint32_t parent, long width, long height)
   xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atoms.xEventProc, atoms.xEventProc,
                       32, sizeof(void*) / 4, procWords);
   xdnd = std::make_unique<XdndTarget>(connection, window, screen->root, atoms, frame);
-  if (!newBackBuffer(width, height)) return false;
+  if (!backBuffer->resize(width, height)) return false;
   registerForwardedEvents(window, this);
   xcb_map_window(connection, window);
   xcb_flush(connection);
@@ -202,57 +202,15 @@ bool X11FramePlatform::usable() const {
   return window != XCB_NONE && !windowGone && !xcb_connection_has_error(connection);
 }
 
-bool X11FramePlatform::newBackBuffer(long width, long height) {
-  cairo_surface_t* surface = cairo_image_surface_create(
-      CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height));
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    return false;
-  }
-  if (backBuffer) cairo_surface_destroy(backBuffer);
-  backBuffer = surface;
-  return true;
-}
-
 // --- Drawing ---------------------------------------------------------------------
 
 void X11FramePlatform::presentDrawing(const std::vector<CRect>& areas) {
-  if (!usable() || !backBuffer) return;
-  cairo_surface_flush(backBuffer);
-  const CRect bounds(0, 0, cairo_image_surface_get_width(backBuffer),
-                     cairo_image_surface_get_height(backBuffer));
-  for (CRect area : areas) {
-    area.bound(bounds);
-    if (!area.isEmpty()) putImage(area);
-  }
+  cairo_surface_t* surface = drawingSurface();
+  if (!usable() || !surface) return;
+  const CRect bounds(0, 0, cairo_image_surface_get_width(surface),
+                     cairo_image_surface_get_height(surface));
+  for (CRect area : areas) backBuffer->present(area.bound(bounds));
   xcb_flush(connection);
-}
-
-void X11FramePlatform::putImage(const CRect& area) {
-  const auto* pixels = cairo_image_surface_get_data(backBuffer);
-  const int stride = cairo_image_surface_get_stride(backBuffer);
-  const std::uint32_t width = static_cast<std::uint32_t>(area.width());
-  const std::uint32_t rowBytes = width * 4;
-  constexpr std::uint32_t kRequestHeaderBytes = 64;
-  const std::uint32_t rowsPerRequest =
-      std::max<std::uint32_t>(1, (maxRequestBytes - kRequestHeaderBytes) / rowBytes);
-  scratch.resize(static_cast<std::size_t>(width) * rowsPerRequest);
-  for (std::int32_t top = area.top; top < area.bottom;) {
-    const std::uint32_t rows = std::min<std::uint32_t>(rowsPerRequest, area.bottom - top);
-    for (std::uint32_t row = 0; row < rows; ++row) {
-      const auto* source = pixels + static_cast<std::ptrdiff_t>(top + row) * stride + area.left * 4;
-      std::uint32_t* target = scratch.data() + static_cast<std::size_t>(row) * width;
-      std::memcpy(target, source, rowBytes);
-      if (swapBytes)
-        for (std::uint32_t i = 0; i < width; ++i) target[i] = __builtin_bswap32(target[i]);
-    }
-    xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc,
-                  static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(rows),
-                  static_cast<std::int16_t>(area.left), static_cast<std::int16_t>(top), 0, depth,
-                  rows * rowBytes, reinterpret_cast<const std::uint8_t*>(scratch.data()));
-    bytesSent += static_cast<std::uint64_t>(rows) * rowBytes;
-    top += static_cast<std::int32_t>(rows);
-  }
 }
 
 // --- Pointer -----------------------------------------------------------------------
@@ -362,7 +320,7 @@ bool X11FramePlatform::resize(long width, long height) {
                          size);
     xcb_flush(connection);
   }
-  return newBackBuffer(width, height);
+  return backBuffer && backBuffer->resize(width, height);
 }
 
 bool X11FramePlatform::position(long& x, long& y) {

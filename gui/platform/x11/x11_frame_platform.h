@@ -12,6 +12,7 @@
 
 #include "gui/core/cframe_platform.h"
 #include "gui/platform/x11/x11_atoms.h"
+#include "gui/platform/x11/x11_back_buffer.h"
 #include "gui/platform/x11/x11_cursors.h"
 #include "gui/platform/x11/x11_keys.h"
 #include "gui/platform/x11/x11_xdnd_target.h"
@@ -24,7 +25,7 @@ class X11FramePlatform : public CFramePlatform {
   static std::unique_ptr<CFramePlatform> create(CFrame& frame, std::uint32_t parent);
   ~X11FramePlatform() override;
 
-  cairo_surface_t* drawingSurface() override { return backBuffer; }
+  cairo_surface_t* drawingSurface() override { return backBuffer ? backBuffer->surface() : nullptr; }
   void presentDrawing(const std::vector<CRect>& areas) override;
   CPoint pointerLocation() override;
   long pointerButtons() override;
@@ -40,8 +41,8 @@ class X11FramePlatform : public CFramePlatform {
   void dispatchEvents(int waitMilliseconds) override;
 
   xcb_window_t windowId() const { return window; }
-  // Bytes of image data sent to the server so far (for measurements).
-  std::uint64_t imageBytesSent() const { return bytesSent; }
+  // How drawing reaches the window (for tests and measurements).
+  const X11BackBuffer* presenter() const { return backBuffer.get(); }
 
  private:
   X11FramePlatform(CFrame& frame, xcb_connection_t* connection, xcb_screen_t* screen);
@@ -52,8 +53,6 @@ class X11FramePlatform : public CFramePlatform {
   void handle(xcb_generic_event_t* event);
   void handleButton(const xcb_button_press_event_t& press);
   void handleKey(const xcb_key_press_event_t& key, bool down);
-  void putImage(const CRect& area);
-  bool newBackBuffer(long width, long height);
 
   CFrame& frame;
   xcb_connection_t* connection;
@@ -61,10 +60,7 @@ class X11FramePlatform : public CFramePlatform {
   xcb_window_t window = XCB_NONE;
   xcb_gcontext_t gc = XCB_NONE;
   std::uint8_t depth = 24;
-  bool swapBytes = false;
-  std::uint32_t maxRequestBytes = 0;
-  cairo_surface_t* backBuffer = nullptr;
-  std::vector<std::uint32_t> scratch;
+  std::unique_ptr<X11BackBuffer> backBuffer;
   X11Atoms atoms;
   std::unique_ptr<X11Keyboard> keyboard;
   std::unique_ptr<X11Cursors> cursors;
@@ -75,5 +71,4 @@ class X11FramePlatform : public CFramePlatform {
   bool mapped = false;
   bool windowGone = false;
   xcb_cursor_t cursorShown = XCB_NONE;
-  std::uint64_t bytesSent = 0;
 };

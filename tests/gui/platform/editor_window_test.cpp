@@ -116,17 +116,17 @@ TEST_F(EditorWindow, ADragIsTrackedUntilTheButtonIsReleased) {
             (std::vector<std::string>{"drag mouse 200,100 buttons 1", "drag released 250,125"}));
 }
 
-TEST_F(EditorWindow, OnlyDirtyViewsAreRedrawnAndOnlyTheirPixelsSent) {
+TEST_F(EditorWindow, OnlyDirtyViewsAreRedrawnAndOnlyTheirPixelsPresented) {
   auto* platform = static_cast<X11FramePlatform*>(probe.frame()->getPlatform());
   for (int i = 0; i < 5; ++i) probe.view(i).draws = 0;
-  const auto bytesBefore = platform->imageBytesSent();
+  const auto pixelsBefore = platform->presenter()->presentedPixels();
   probe.view(0).setColor(CColor{10, 20, 30, 255});
   probe.view(3).setColor(CColor{30, 20, 10, 255});
   probe.idleFor(50);
   EXPECT_EQ(probe.view(0).draws, 1);
   EXPECT_EQ(probe.view(3).draws, 1);
   EXPECT_EQ(probe.view(1).draws + probe.view(2).draws + probe.view(4).draws, 0);
-  EXPECT_EQ(platform->imageBytesSent() - bytesBefore, (100u * 50 + 60 * 60) * 4);
+  EXPECT_EQ(platform->presenter()->presentedPixels() - pixelsBefore, 100u * 50 + 60 * 60);
   EXPECT_EQ(pixelAt(50, 30), (Rgb{10, 20, 30}));
   EXPECT_EQ(pixelAt(40, 110), (Rgb{30, 20, 10}));  // nested: drawn at its frame position
   EXPECT_EQ(pixelAt(15, 85), (Rgb{20, 20, 20}));   // its container untouched
@@ -174,6 +174,38 @@ TEST_F(EditorWindow, EventsForwardedByTheHostAreHandledOnce) {
   proc(&event);
   probe.idleFor(50);
   EXPECT_EQ(log().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// Shared memory where the server offers it, PutImage requests elsewhere:
+// either way the window shows what was drawn.
+TEST(BackBuffer, SharedMemoryAndPutImageShowTheSamePixels) {
+  XTestServer server;
+  if (!server.running()) GTEST_SKIP() << "Xvfb is not available";
+  XTestClient user(server.displayName());
+  const xcb_window_t window = user.createWindow(0, 0, 64, 40);
+  xcb_connection_t* connection = user.connection();
+  const xcb_gcontext_t gc = xcb_generate_id(connection);
+  xcb_create_gc(connection, gc, window, 0, nullptr);
+  for (bool shared : {true, false}) {
+    X11BackBuffer buffer(connection, window, gc, 24, false, shared);
+    ASSERT_TRUE(buffer.resize(64, 40));
+    EXPECT_EQ(buffer.usesSharedMemory(), shared);
+    cairo_t* cr = cairo_create(buffer.surface());
+    cairo_set_source_rgb(cr, shared ? 1.0 : 0.0, 0.5, shared ? 0.0 : 1.0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    buffer.present(CRect(8, 8, 40, 30));
+    user.sync();
+    const Rgb expected = shared ? Rgb{255, 128, 0} : Rgb{0, 128, 255};
+    EXPECT_EQ(user.pixel(window, 10, 10), expected);
+    EXPECT_EQ(user.pixel(window, 39, 29), expected);
+    EXPECT_NE(user.pixel(window, 40, 30), expected);  // outside the area
+    EXPECT_EQ(buffer.socketImageBytes(), shared ? 0u : 32u * 22 * 4);
+  }
 }
 
 }  // namespace
