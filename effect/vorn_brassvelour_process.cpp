@@ -103,10 +103,11 @@ void VornBrassvelour::recalc_delay_max(bool synced) {
   // is picked up at the next block rather than lost.
   recalcPending.store(false, std::memory_order_seq_cst);
 
-  // The program is read before the switch count (a switch marks itself as
-  // under way before it publishes the new number); the values after both.
-  const VstInt32 program = getProgram();
+  // The switch count first, then the program and the values. If the count is
+  // even and still the same when the results are written back, no switch
+  // began or ended in between: the program and the values belong together.
   const std::uint32_t switches = programSwitches.load(std::memory_order_seq_cst);
+  const VstInt32 program = getProgram();
   const VersionedFloat::Seen delaySeen = delay.see();
   const VersionedFloat::Seen maxDelaySeen = maxDelay.see();
 
