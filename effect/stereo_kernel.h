@@ -388,9 +388,9 @@ template <typename NextDelay>
     finish_chunk(k, outputPeak, chunk, frames, s);
   }
 
+  // The state after the last frame (the lanes of a partial last group ran on
+  // past it).
   if (end > begin) {
-    // The state after the last frame: lane (frames - 1) % 4 of the last group,
-    // which noiseBefore repeats only when that group was whole.
     state.noise = noise_skip_frames(state.noise, static_cast<std::uint32_t>(end - begin));
   }
   state.writeIndex = loop.writeIndex;
