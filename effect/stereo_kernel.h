@@ -338,20 +338,21 @@ struct LoopState {
 // `first`: mix, write the outputs, output peak. The peak is taken from what
 // the left output holds after the writes: when the host gives one buffer for
 // both outputs, that is the right channel.
+template <typename Mix>
 [[gnu::always_inline]] inline void finish_chunk(const BlockConstants& k, __m128& outputPeak,
-                                                int first, int frames, ChunkScratch& s) {
+                                                int first, int frames, ChunkScratch& s, Mix mix) {
   // Lanes past the last frame read these; keep them defined.
   for (int i = 2 * frames + 2; i < 2 * frames + 2 + 2 * kLanes; ++i) s.wet[i] = 0.0f;
   const int whole = frames & ~(kLanes - 1);
   __m128 left, right;
   for (int j = 0; j < whole; j += kLanes) {
-    mix_frames(k, j, s, left, right);
+    mix(k, j, s, left, right);
     _mm_storeu_ps(k.outLeft + first + j, left);
     _mm_storeu_ps(k.outRight + first + j, right);
     outputPeak = peak_with(outputPeak, _mm_loadu_ps(k.outLeft + first + j));
   }
   if (whole == frames) return;
-  mix_frames(k, whole, s, left, right);
+  mix(k, whole, s, left, right);
   alignas(16) float leftOut[kLanes], rightOut[kLanes];
   _mm_store_ps(leftOut, left);
   _mm_store_ps(rightOut, right);
@@ -364,11 +365,29 @@ struct LoopState {
   outputPeak = peak_with(outputPeak, _mm_load_ps(stored));
 }
 
+// mix_frames as a callable, for finish_chunk.
+struct PairMix {
+  [[gnu::always_inline]] void operator()(const BlockConstants& k, int j, const ChunkScratch& s,
+                                         __m128& left, __m128& right) const {
+    mix_frames(k, j, s, left, right);
+  }
+};
+
+// Step 3 of a chunk with the two-lane mix; the block renderer may pass one
+// that uses wider registers.
+struct Finish {
+  [[gnu::always_inline]] void operator()(const BlockConstants& k, __m128& outputPeak, int first,
+                                         int frames, ChunkScratch& s) const {
+    finish_chunk(k, outputPeak, first, frames, s, PairMix{});
+  }
+};
+
 }  // namespace packed
 
-template <typename NextDelay>
+template <typename NextDelay, typename Finish = packed::Finish>
 [[gnu::always_inline]] inline void render_frames_packed(const BlockConstants& k, FrameState& state,
-                                                        int begin, int end, NextDelay&& nextDelay) {
+                                                        int begin, int end, NextDelay&& nextDelay,
+                                                        Finish finish = {}) {
   using namespace packed;
   const NoiseSteps steps;
   const PackedSaturator clip(k.clip);
@@ -385,12 +404,12 @@ template <typename NextDelay>
     const int frames = std::min(kChunkFrames, end - chunk);
     prepare_chunk(k, steps, noiseBefore, inputPeak, loop.writeIndex, chunk, frames, s, nextDelay);
     run_loop(k, clip, loop, frames, s);
-    finish_chunk(k, outputPeak, chunk, frames, s);
+    finish(k, outputPeak, chunk, frames, s);
   }
 
+  // The state after the last frame (the lanes of a partial last group ran on
+  // past it).
   if (end > begin) {
-    // The state after the last frame: lane (frames - 1) % 4 of the last group,
-    // which noiseBefore repeats only when that group was whole.
     state.noise = noise_skip_frames(state.noise, static_cast<std::uint32_t>(end - begin));
   }
   state.writeIndex = loop.writeIndex;
@@ -406,17 +425,21 @@ template <typename NextDelay>
   state.outputPeak = largest_lane(outputPeak);
 }
 
-template <typename NextDelay>
+template <typename NextDelay, typename Finish = packed::Finish>
 [[gnu::always_inline]] inline void render_frames(const BlockConstants& k, FrameState& state,
-                                                 int begin, int end, NextDelay&& nextDelay) {
-  render_frames_packed(k, state, begin, end, nextDelay);
+                                                 int begin, int end, NextDelay&& nextDelay,
+                                                 Finish finish = {}) {
+  render_frames_packed(k, state, begin, end, nextDelay, finish);
 }
 
 #else
 
-template <typename NextDelay>
+struct NoFinish {};
+
+template <typename NextDelay, typename Finish = NoFinish>
 [[gnu::always_inline]] inline void render_frames(const BlockConstants& k, FrameState& state,
-                                                 int begin, int end, NextDelay&& nextDelay) {
+                                                 int begin, int end, NextDelay&& nextDelay,
+                                                 Finish = {}) {
   render_frames_scalar(k, state, begin, end, nextDelay);
 }
 

@@ -1,10 +1,21 @@
 #include "stereo_render.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace vorn {
 namespace {
 
+#if defined(__SSE2__)
+using DefaultFinish = packed::Finish;
+#else
+using DefaultFinish = NoFinish;
+#endif
+
+template <typename Finish = DefaultFinish>
 [[gnu::always_inline]] inline void render_moving(const BlockConstants& k, FrameState& state,
-                                                 DelayMotion& m, int frames) {
+                                                 DelayMotion& m, int frames, Finish finish = {}) {
   double current = m.current;
   const double target = m.target;
   float lineDelay = m.lineDelay;
@@ -12,25 +23,32 @@ namespace {
     // Equal steps until less than one step is left, then a jump.
     const int glideFrames = glide_frames(m, frames);
     const double step = m.glideStep;
-    render_frames(k, state, 0, glideFrames, [&] {
-      lineDelay = static_cast<float>(current);
-      current += step;
-      return lineDelay;
-    });
+    render_frames(
+        k, state, 0, glideFrames,
+        [&] {
+          lineDelay = static_cast<float>(current);
+          current += step;
+          return lineDelay;
+        },
+        finish);
     if (glideFrames < frames) {
       current = target;
       lineDelay = static_cast<float>(target);
     }
     const float steadyDelay = lineDelay;
-    render_frames(k, state, glideFrames, frames, [steadyDelay] { return steadyDelay; });
+    render_frames(
+        k, state, glideFrames, frames, [steadyDelay] { return steadyDelay; }, finish);
   } else {
     const double keep = static_cast<double>(m.pole);
     const double take = static_cast<double>(1.0f - m.pole);
-    render_frames(k, state, 0, frames, [&] {
-      lineDelay = static_cast<float>(current);
-      current = approach_step(current, target, keep, take);
-      return lineDelay;
-    });
+    render_frames(
+        k, state, 0, frames,
+        [&] {
+          lineDelay = static_cast<float>(current);
+          current = approach_step(current, target, keep, take);
+          return lineDelay;
+        },
+        finish);
   }
   m.current = current;
   m.lineDelay = lineDelay;
@@ -38,12 +56,44 @@ namespace {
 }
 
 #if defined(__x86_64__) || defined(__i386__)
+// The dry/wet mix of four frames with four doubles per register: the same
+// conversions, products and sums as the two-lane mix, lane for lane.
+struct WideMix {
+  [[gnu::target("avx")]] void operator()(const BlockConstants& k, int j,
+                                         const packed::ChunkScratch& s, __m128& left,
+                                         __m128& right) const {
+    const __m128 dryGain = _mm_set1_ps(k.dryGain);
+    const __m256d wetGain = _mm256_set1_pd(k.wetGain);
+    const __m128 frames01 = mixTwoFrames(s, j, dryGain, wetGain);
+    const __m128 frames23 = mixTwoFrames(s, j + 2, dryGain, wetGain);
+    left = _mm_shuffle_ps(frames01, frames23, _MM_SHUFFLE(2, 0, 2, 0));
+    right = _mm_shuffle_ps(frames01, frames23, _MM_SHUFFLE(3, 1, 3, 1));
+  }
+
+  // Frames j and j + 1 as left, right, left, right.
+  [[gnu::target("avx")]] static __m128 mixTwoFrames(const packed::ChunkScratch& s, int j,
+                                                    __m128 dryGain, __m256d wetGain) {
+    const __m128 wet = _mm_loadu_ps(s.wet + 2 * j + 2);
+    const __m128 dryPart = _mm_mul_ps(dryGain, _mm_load_ps(s.dry + 2 * j));
+    return _mm256_cvtpd_ps(
+        _mm256_add_pd(_mm256_mul_pd(_mm256_cvtps_pd(wet), wetGain), _mm256_cvtps_pd(dryPart)));
+  }
+};
+
+struct WideFinish {
+  [[gnu::target("avx")]] void operator()(const BlockConstants& k, __m128& outputPeak, int first,
+                                         int frames, packed::ChunkScratch& s) const {
+    packed::finish_chunk(k, outputPeak, first, frames, s, WideMix{});
+  }
+};
+
 // The same code with VEX encodings: three-operand instructions spare most
-// register copies. Only instructions are chosen differently; every operation
-// and its rounding stay the same.
+// register copies, and the mix takes four doubles per register. Only
+// instructions are chosen differently; every operation and its rounding stay
+// the same.
 [[gnu::target("avx")]] void render_avx(const BlockConstants& k, FrameState& state, DelayMotion& m,
                                        int frames) {
-  render_moving(k, state, m, frames);
+  render_moving(k, state, m, frames, WideFinish{});
 }
 
 bool processorHasAvx() {

@@ -103,10 +103,11 @@ void VornBrassvelour::recalc_delay_max(bool synced) {
   // is picked up at the next block rather than lost.
   recalcPending.store(false, std::memory_order_seq_cst);
 
-  // The program is read before the switch count (a switch marks itself as
-  // under way before it publishes the new number); the values after both.
-  const VstInt32 program = getProgram();
+  // The switch count first, then the program and the values. If the count is
+  // even and still the same when the results are written back, no switch
+  // began or ended in between: the program and the values belong together.
   const std::uint32_t switches = programSwitches.load(std::memory_order_seq_cst);
+  const VstInt32 program = getProgram();
   const VersionedFloat::Seen delaySeen = delay.see();
   const VersionedFloat::Seen maxDelaySeen = maxDelay.see();
 
@@ -127,18 +128,20 @@ void VornBrassvelour::recalc_delay_max(bool synced) {
                                   static_cast<double>(sampleRateHz * vorn::kLongestMaxDelaySeconds))
              : maxDelaySeen.value();
 
-  // The results stand only if the values they came from are still in place:
-  // a program being applied, or a host setting Delay or Max Delay meanwhile,
-  // has newer values, and the next block works from those.
-  const bool consistent = (switches & 1u) == 0 && delay.replace(delaySeen, delayNow) &&
-                          (!synced || maxDelay.replace(maxDelaySeen, maxDelayNow));
-  if (!consistent) {
-    recalcPending.store(true, std::memory_order_seq_cst);
-    return;
-  }
   startMovingTo(lengths.target);
   targetDelay.store(lengths.target, std::memory_order_relaxed);
   maxDelaySamples.store(lengths.maxSamples, std::memory_order_relaxed);
+
+  // The rewritten values replace Delay and Max Delay only if the values they
+  // came from are still in place: a program being applied, or a host setting
+  // Delay or Max Delay meanwhile, has newer ones, and the next block works
+  // from those.
+  const bool published = (switches & 1u) == 0 && delay.replace(delaySeen, delayNow) &&
+                         (!synced || maxDelay.replace(maxDelaySeen, maxDelayNow));
+  if (!published) {
+    recalcPending.store(true, std::memory_order_seq_cst);
+    return;
+  }
   // Written back into the program the values came from, and only if no
   // program switch has begun since they were read.
   if (programSwitches.load(std::memory_order_seq_cst) == switches) {

@@ -106,7 +106,7 @@ TEST(PluginThreads, ProgramSwitchesWhileProcessingKeepEachProgramsRecord) {
   p.set(2, 0.2f);
   std::vector<float> in(1, 0.0f), outL(1), outR(1);
   int corrupted = 0;
-  for (int trial = 0; trial < 30; ++trial) {
+  for (int trial = 0; trial < 60; ++trial) {
     std::atomic<bool> done{false};
     std::thread ui([&] {
       for (int i = 0; i < 2000; ++i) e->dispatcher(e, effSetProgram, 0, i % 2, nullptr, 0.0f);

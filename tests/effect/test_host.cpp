@@ -40,6 +40,19 @@ VstIntPtr hostCallback(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr valu
 
 std::string pluginPath() { return BRASSVELOUR_PLUGIN_PATH; }
 
+// The plug-in's drawing libraries stay loaded when a test unloads the
+// plug-in, as they do in a host that has other GUI code: unloaded, the caches
+// they keep for the whole process would look leaked to LeakSanitizer.
+void keepDrawingLibrariesLoaded() {
+  static const bool kept = [] {
+    for (const char* library : {"libfontconfig.so.1", "libcairo.so.2"}) {
+      dlopen(library, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+    }
+    return true;
+  }();
+  (void)kept;
+}
+
 }  // namespace
 
 HostState::HostState() {
@@ -56,6 +69,7 @@ int HostState::count(VstInt32 opcode) {
 }
 
 Library::Library() {
+  keepDrawingLibrariesLoaded();
   // A copy under a new name is a new image with its own static state.
   char copy[] = "/tmp/brassvelour-test-XXXXXX.so";
   const int fd = mkstemps(copy, 3);
