@@ -121,28 +121,33 @@ CRect X11PopupWindows::workArea(const CRect& editorArea) {
   Reply<xcb_randr_get_monitors_reply_t> monitors(xcb_randr_get_monitors_reply(
       connection, xcb_randr_get_monitors(connection, screen->root, 1), nullptr));
   if (!monitors) return wholeScreen;
-  // The monitor that shows most of the editor; failing that, the one
-  // nearest to its top-left corner.
-  CRect best;
+  std::vector<CRect> rects;
+  for (auto m = xcb_randr_get_monitors_monitors_iterator(monitors.get()); m.rem;
+       xcb_randr_monitor_info_next(&m))
+    rects.emplace_back(m.data->x, m.data->y, m.data->x + m.data->width, m.data->y + m.data->height);
+  return monitorHolding(rects, editorArea, wholeScreen);
+}
+
+CRect monitorHolding(const std::vector<CRect>& monitors, const CRect& editorArea,
+                     const CRect& wholeScreen) {
+  CRect best = wholeScreen;
   long bestArea = -1;
   long bestDistance = 0;
-  for (auto m = xcb_randr_get_monitors_monitors_iterator(monitors.get()); m.rem;
-       xcb_randr_monitor_info_next(&m)) {
-    const CRect monitor(m.data->x, m.data->y, m.data->x + m.data->width,
-                        m.data->y + m.data->height);
+  for (const CRect& monitor : monitors) {
+    if (monitor.isEmpty()) continue;
     const long shared = area(intersection(monitor, editorArea));
     const long dx =
         std::max<long>({monitor.left - editorArea.left, 0, editorArea.left - monitor.right});
     const long dy =
         std::max<long>({monitor.top - editorArea.top, 0, editorArea.top - monitor.bottom});
     const long distance = dx * dx + dy * dy;
-    if (shared > bestArea || (shared == bestArea && shared == 0 && distance < bestDistance)) {
+    if (shared > bestArea || (shared == 0 && bestArea == 0 && distance < bestDistance)) {
       best = monitor;
       bestArea = shared;
       bestDistance = distance;
     }
   }
-  return bestArea < 0 || best.isEmpty() ? wholeScreen : best;
+  return best;
 }
 
 long X11PopupWindows::openWindow(const CRect& r) {

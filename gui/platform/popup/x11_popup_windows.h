@@ -19,6 +19,12 @@ class X11Keyboard;
 // Makes option menus of every frame pop up through X11 windows.
 void installX11PopupWindows();
 
+// Of `monitors`, the one showing most of `editorArea`, or when none shows
+// any of it the one nearest to its top-left corner; `wholeScreen` when
+// there are no monitors.
+CRect monitorHolding(const std::vector<CRect>& monitors, const CRect& editorArea,
+                     const CRect& wholeScreen);
+
 class X11PopupWindows : public PopupWindowSystem {
  public:
   // Null without an X server. `watched` is a window whose disappearance
