@@ -12,12 +12,10 @@
 #include <vector>
 
 #include "gui/core/popup_window_system.h"
+#include "gui/platform/popup/x11_popup.h"
 
 class CFrame;
 class X11Keyboard;
-
-// Makes option menus of every frame pop up through X11 windows.
-void installX11PopupWindows();
 
 // Of `monitors`, the one showing most of `editorArea`, or when none shows
 // any of it the one nearest to its top-left corner; `wholeScreen` when
