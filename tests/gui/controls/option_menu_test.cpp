@@ -171,9 +171,9 @@ TEST_F(OptionMenuTest, NearTheScreensBottomTheMenuMovesUpAndStaysOnTheScreen) {
   click();
   ASSERT_EQ(windows.opened.size(), 1u);
   const CRect& w = windows.opened[0];
-  EXPECT_LE(w.bottom, 1080);
   EXPECT_LE(w.right, 1920);
-  EXPECT_LT(w.top, 1040 + 40);
+  // One item height (99 / 6, rounded up) above the screen's bottom.
+  EXPECT_EQ(w.bottom, 1080 - 17);
 }
 
 TEST_F(OptionMenuTest, HugeMenusStayOnTheScreenAndEmptyOnesOnlyEndTheEdit) {
@@ -197,13 +197,17 @@ TEST_F(OptionMenuTest, HugeMenusStayOnTheScreenAndEmptyOnesOnlyEndTheEdit) {
 
 TEST_F(OptionMenuTest, ClosingTheEditorWhileTheMenuIsOpenReleasesTheGrab) {
   bool wasGrabbed = false;
+  int idlesAfterRemoval = 0;
   windows.whenIdle = [&](HeadlessPopupWindows& w) {
+    if (wasGrabbed) ++idlesAfterRemoval;
     if (!w.grabbed) return;
     wasGrabbed = true;
     frame->removeAll();  // what deleting the frame does to its views
+    w.events.push_back(popupPointer(PopupEvent::kMotion, CPoint(1, 1)));
   };
   click();
   EXPECT_TRUE(wasGrabbed);
+  EXPECT_EQ(idlesAfterRemoval, 0);  // the menu ended at once
   EXPECT_FALSE(windows.grabbed);
   EXPECT_TRUE(windows.windows.empty());
 }

@@ -41,8 +41,8 @@ TEST_F(SliderTest, OriginAtTheRightInvertsDrawingAndDragging) {
   slider->setValue(1.f);
   EXPECT_EQ(slider->handleRect().left, 50);
   // Dragging right lowers the value; the handle's centre follows the pointer.
-  drag(slider, CPoint(54, 55), kLeftButton, {{CPoint(104, 55), kLeftButton}});
-  EXPECT_FLOAT_EQ(slider->getValue(), 0.5f);
+  drag(slider, CPoint(54, 55), kLeftButton, {{CPoint(79, 55), kLeftButton}});
+  EXPECT_FLOAT_EQ(slider->getValue(), 0.75f);
   EXPECT_EQ(log.front(), "begin 7");
   EXPECT_EQ(log.back(), "end 7");
 }
@@ -72,10 +72,18 @@ TEST_F(SliderTest, ShiftMovesAtATenthFromWhereItWasPressed) {
         {CPoint(104, 55), kLeftButton | kModShift},
         {CPoint(154, 55), kLeftButton | kModShift}});
   EXPECT_NEAR(slider->getValue(), 0.55f, 1e-6);
-  // Released Shift: the pointer rules again.
+  // Released Shift: the pointer rules again; pressed again, the fine
+  // movement starts from there.
   drag(slider, CPoint(104, 55), kLeftButton | kModShift,
        {{CPoint(124, 55), kLeftButton | kModShift}, {CPoint(124, 55), kLeftButton}});
   EXPECT_NEAR(slider->getValue(), 0.7f, 1e-6);
+  drag(slider, CPoint(104, 55), kLeftButton | kModShift,
+       {{CPoint(124, 55), kLeftButton | kModShift},
+        {CPoint(144, 55), kLeftButton},
+        {CPoint(144, 55), kLeftButton},
+        {CPoint(144, 55), kLeftButton | kModShift},
+        {CPoint(164, 55), kLeftButton | kModShift}});
+  EXPECT_NEAR(slider->getValue(), 0.92f, 1e-6);
 }
 
 TEST_F(SliderTest, HandleIsDrawnAtItsPositionAndAValueFromOutsideStaysInside) {
