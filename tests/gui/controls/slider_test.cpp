@@ -96,6 +96,17 @@ TEST_F(SliderTest, HandleIsDrawnAtItsPositionAndAValueFromOutsideStaysInside) {
   EXPECT_EQ(inkBounds(surface, argb(kBlackCColor)), CRect(50, 51, 60, 59));
 }
 
+TEST_F(SliderTest, AClickReleasedBeforeItIsHandledStillMovesTheHandle) {
+  CHorizontalSlider* slider = makeSlider(kLeft);
+  platform->buttons = 0;  // already up when the press is handled
+  CPoint where(104, 55);
+  CDrawContext* context = frame->createDrawContext();
+  slider->mouse(context, where, kLeftButton);
+  context->forget();
+  EXPECT_FLOAT_EQ(slider->getValue(), 0.5f);
+  EXPECT_EQ(log, (std::vector<std::string>{"begin 7", "value 0.5", "end 7"}));
+}
+
 TEST_F(SliderTest, ZeroTravelLeavesTheValueAlone) {
   auto* slider = add(new CHorizontalSlider(CRect(50, 50, 60, 60), &listener, 7, 55, 55, nullptr,
                                            nullptr, CPoint()));
