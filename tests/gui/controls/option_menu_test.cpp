@@ -3,7 +3,9 @@
 
 #include "control_fixture.h"
 #include "gui/controls/coption_menu.h"
+#include "gui/controls/popup_menu_layout.h"
 #include "gui/core/headless_popup.h"
+#include "pixels.h"
 
 namespace {
 
@@ -210,4 +212,23 @@ TEST_F(OptionMenuTest, ClosingTheEditorWhileTheMenuIsOpenReleasesTheGrab) {
   EXPECT_EQ(idlesAfterRemoval, 0);  // the menu ended at once
   EXPECT_FALSE(windows.grabbed);
   EXPECT_TRUE(windows.windows.empty());
+}
+
+TEST_F(OptionMenuTest, CurrentEntryCarriesACheckMarkAndShortcutsAreShown) {
+  menu->setStyle(kCheckStyle);
+  menu->setCurrent(4);
+  std::uint32_t markPixel = 0, plainPixel = 0;
+  windows.whenIdle = [&](HeadlessPopupWindows& w) {
+    cairo_surface_t* image = w.images.begin()->second;
+    const int secondTop = 18 + 9 + 18 + 18;  // "second", the current entry
+    markPixel = pixelAt(image, 10, secondTop + 8);
+    plainPixel = pixelAt(image, 10, 8);
+  };
+  click();
+  EXPECT_EQ(markPixel, argb(kBlackCColor));
+  EXPECT_EQ(plainPixel, argb(kGreyCColor));
+  EXPECT_EQ(shortcutLabel("Ctrl+S"), "Ctrl+S");
+  EXPECT_EQ(shortcutLabel("Alt"), "Alt+T");
+  EXPECT_EQ(shortcutLabel("Left"), "Left");
+  EXPECT_EQ(shortcutLabel(""), "");
 }
