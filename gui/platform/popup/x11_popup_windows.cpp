@@ -153,13 +153,15 @@ CRect monitorHolding(const std::vector<CRect>& monitors, const CRect& editorArea
 long X11PopupWindows::openWindow(const CRect& r) {
   if (xcb_connection_has_error(connection) || r.isEmpty()) return -1;
   const xcb_window_t window = xcb_generate_id(connection);
+  // No background: until the first image arrives the window shows what was
+  // beneath it rather than flashing a colour.
   const std::uint32_t values[] = {
-      screen->black_pixel, 1, kPointerEvents | XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_KEY_PRESS};
+      XCB_BACK_PIXMAP_NONE, 1, kPointerEvents | XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_KEY_PRESS};
   xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root,
                     static_cast<std::int16_t>(r.left), static_cast<std::int16_t>(r.top),
                     static_cast<std::uint16_t>(r.width()), static_cast<std::uint16_t>(r.height()),
                     0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                    XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+                    XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
   xcb_map_window(connection, window);
   const std::uint32_t above = XCB_STACK_MODE_ABOVE;
   xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);

@@ -208,6 +208,8 @@ class X11Menu : public X11Controls {
   }
   // Clicks the menu and waits (as the user) until its window is up.
   static std::vector<MenuWindow> openMenu(XTestClient& hand, int count = 1) {
+    // A menu closed just before may still be on its way out.
+    for (int i = 0; i < 200 && !menuWindows(hand).empty(); ++i) sleepMs(10);
     hand.click(kParentX + 30, kParentY + 160);
     std::vector<MenuWindow> windows;
     for (int i = 0; i < 200 && static_cast<int>(windows.size()) < count; ++i) {
@@ -279,8 +281,10 @@ TEST_F(X11Menu, AtTheScreensBottomRightTheMenuMovesUpAndStaysOnTheScreen) {
       sleepMs(10);
       shown = menuWindows(hand);
     }
-    sleepMs(50);
-    if (!shown.empty()) itemBackground = hand.pixel(shown[0].id, 2, 2);
+    for (int i = 0; i < 200 && !shown.empty() && !(itemBackground == Rgb{127, 127, 127}); ++i) {
+      sleepMs(10);
+      itemBackground = hand.pixel(shown[0].id, 2, 2);
+    }
     hand.tapKey(XKB_KEY_Escape);
   });
   ASSERT_EQ(shown.size(), 1u);
