@@ -38,6 +38,7 @@ class X11FramePlatform : public CFramePlatform {
   bool screenPosition(long& x, long& y) override;
   void setDropActive(bool active) override;
   void dispatchEvents(int waitMilliseconds) override;
+  void releasePointer() override;
 
   xcb_window_t windowId() const { return window; }
   // Bytes of image data sent to the server so far (for measurements).
