@@ -118,6 +118,13 @@ class X11Controls : public ::testing::Test {
     std::thread user([&] {
       XTestClient hand(server.displayName());
       script(hand);
+      // A menu the script left open (a failure) is closed, so that the test
+      // reports instead of waiting for ever.
+      for (int i = 0; i < 100 && !menuWindows(hand).empty(); ++i) sleepMs(20);
+      if (!menuWindows(hand).empty()) {
+        hand.tapKey(XKB_KEY_Escape);
+        hand.click(1, 1);
+      }
       done = true;
     });
     while (!done) pump(10);
@@ -241,6 +248,25 @@ TEST_F(X11Menu, ClickingAnItemChoosesItAndTheGrabIsReleased) {
   EXPECT_EQ(menu->getCurrent(), 3);
   EXPECT_EQ(log, (std::vector<std::string>{"begin 9", "value 3", "end 9"}));
   EXPECT_TRUE(menuWindows(*user).empty());
+  EXPECT_TRUE(pointerIsFree(*user));
+}
+
+TEST_F(X11Menu, PressDragAndReleaseOnAnItemChoosesIt) {
+  play([&](XTestClient& hand) {
+    hand.movePointer(kParentX + 30, kParentY + 160);
+    hand.pressButton(1);
+    std::vector<MenuWindow> shown;
+    for (int i = 0; i < 200 && shown.empty(); ++i) {
+      sleepMs(10);
+      shown = menuWindows(hand);
+    }
+    sleepMs(50);
+    if (shown.empty()) return hand.releaseButton(1);
+    dragBy(hand, kParentX + 30, kParentY + 160, 0, shown[0].rect.top + 30 - (kParentY + 160), 4);
+    hand.releaseButton(1);  // on "two", below the separator
+  });
+  EXPECT_EQ(menu->getCurrent(), 2);
+  EXPECT_EQ(log, (std::vector<std::string>{"begin 9", "value 2", "end 9"}));
   EXPECT_TRUE(pointerIsFree(*user));
 }
 
