@@ -270,6 +270,21 @@ TEST_F(X11Menu, PressDragAndReleaseOnAnItemChoosesIt) {
   EXPECT_TRUE(pointerIsFree(*user));
 }
 
+TEST_F(X11Menu, TheHostWindowGoingAwayClosesTheMenuAndFreesThePointer) {
+  bool opened = false, closedByItself = false;
+  play([&](XTestClient& hand) {
+    opened = !openMenu(hand).empty();
+    hand.destroyWindow(parent);
+    for (int i = 0; i < 200 && !menuWindows(hand).empty(); ++i) sleepMs(10);
+    closedByItself = menuWindows(hand).empty();
+  });
+  EXPECT_TRUE(opened);
+  EXPECT_TRUE(closedByItself);
+  EXPECT_EQ(log, (std::vector<std::string>{"begin 9", "end 9"}));
+  EXPECT_TRUE(menuWindows(*user).empty());
+  EXPECT_TRUE(pointerIsFree(*user));
+}
+
 TEST_F(X11Menu, KeysWalkIntoASubMenuAndEscapeOrAClickOutsideDismisses) {
   play([&](XTestClient& hand) {
     openMenu(hand);
