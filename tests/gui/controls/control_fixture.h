@@ -85,7 +85,7 @@ class ControlTest : public ::testing::Test {
     frame = new CFrame(CRect(0, 0, 300, 300), std::move(scripted), &editor);
   }
   void TearDown() override {
-    frame->forget();
+    if (frame) frame->forget();
     gProcessKnobMode = 0;
   }
 

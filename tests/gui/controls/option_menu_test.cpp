@@ -204,7 +204,8 @@ TEST_F(OptionMenuTest, ClosingTheEditorWhileTheMenuIsOpenReleasesTheGrab) {
     if (wasGrabbed) ++idlesAfterRemoval;
     if (!w.grabbed) return;
     wasGrabbed = true;
-    frame->removeAll();  // what deleting the frame does to its views
+    frame->forget();  // the editor closes: the frame and its views go
+    frame = nullptr;
     w.events.push_back(popupPointer(PopupEvent::kMotion, CPoint(1, 1)));
   };
   click();
