@@ -9,7 +9,7 @@
 #include "gui/core/cdraw_context.h"
 #include "gui/core/cframe.h"
 #include "gui/core/knob_mode.h"
-#include "gui/platform/popup/x11_popup_windows.h"
+#include "gui/platform/popup/x11_popup.h"
 #include "gui/platform/x11_platform.h"
 
 namespace {

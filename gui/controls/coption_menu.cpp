@@ -367,6 +367,9 @@ void COptionMenu::takeFocus(CDrawContext* context) {
     CView* view;
   } hold(this);
   if (std::unique_ptr<PopupWindowSystem> windows = createPopupWindowSystem(*frame)) {
+    // The button that opened the menu may still be down: the menu takes the
+    // pointer over, so that releasing it on an item chooses that item.
+    if (frame->getPlatform()) frame->getPlatform()->releasePointer();
     COptionMenuScheme defaultScheme;
     PopupMenuSession popup(*windows, tree, scheme ? *scheme : defaultScheme,
                            [frame] { frame->doIdleStuff(); });

@@ -147,8 +147,11 @@ void CSlider::mouse(CDrawContext* context, CPoint& where, long button) {
   float oldVal = value;
   long oldButton = button;
   beginEdit();
-  long buttons = context ? context->getMouseButtons() : 0;
-  while (buttons & kMouseLeft) {
+  // The first pass always runs: a click released before it was handled
+  // still moves the handle to where it was made.
+  for (bool firstPass = true;; firstPass = false) {
+    const long buttons = context ? context->getMouseButtons() : 0;
+    if (!firstPass && !(buttons & kMouseLeft)) break;
     if (buttons != oldButton && (buttons & kModShift)) {
       oldVal = value;
       oldButton = buttons;
@@ -166,7 +169,6 @@ void CSlider::mouse(CDrawContext* context, CPoint& where, long button) {
     notifyIfDirty(context);
     getMouseLocation(context, where);
     doIdleStuff();
-    buttons = context ? context->getMouseButtons() : 0;
   }
   endEdit();
 }

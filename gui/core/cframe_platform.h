@@ -55,4 +55,7 @@ class CFramePlatform {
   virtual void dispatchEvents(int waitMilliseconds) { (void)waitMilliseconds; }
   // Installs or removes the drop target (XDND) on the window.
   virtual void setDropActive(bool active) = 0;
+  // Gives up the pointer the window holds while a button is down (the
+  // press's implicit grab), so that a pop-up can take it over mid-gesture.
+  virtual void releasePointer() {}
 };

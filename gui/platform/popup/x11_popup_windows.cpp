@@ -121,40 +121,47 @@ CRect X11PopupWindows::workArea(const CRect& editorArea) {
   Reply<xcb_randr_get_monitors_reply_t> monitors(xcb_randr_get_monitors_reply(
       connection, xcb_randr_get_monitors(connection, screen->root, 1), nullptr));
   if (!monitors) return wholeScreen;
-  // The monitor that shows most of the editor; failing that, the one
-  // nearest to its top-left corner.
-  CRect best;
+  std::vector<CRect> rects;
+  for (auto m = xcb_randr_get_monitors_monitors_iterator(monitors.get()); m.rem;
+       xcb_randr_monitor_info_next(&m))
+    rects.emplace_back(m.data->x, m.data->y, m.data->x + m.data->width, m.data->y + m.data->height);
+  return monitorHolding(rects, editorArea, wholeScreen);
+}
+
+CRect monitorHolding(const std::vector<CRect>& monitors, const CRect& editorArea,
+                     const CRect& wholeScreen) {
+  CRect best = wholeScreen;
   long bestArea = -1;
   long bestDistance = 0;
-  for (auto m = xcb_randr_get_monitors_monitors_iterator(monitors.get()); m.rem;
-       xcb_randr_monitor_info_next(&m)) {
-    const CRect monitor(m.data->x, m.data->y, m.data->x + m.data->width,
-                        m.data->y + m.data->height);
+  for (const CRect& monitor : monitors) {
+    if (monitor.isEmpty()) continue;
     const long shared = area(intersection(monitor, editorArea));
     const long dx =
         std::max<long>({monitor.left - editorArea.left, 0, editorArea.left - monitor.right});
     const long dy =
         std::max<long>({monitor.top - editorArea.top, 0, editorArea.top - monitor.bottom});
     const long distance = dx * dx + dy * dy;
-    if (shared > bestArea || (shared == bestArea && shared == 0 && distance < bestDistance)) {
+    if (shared > bestArea || (shared == 0 && bestArea == 0 && distance < bestDistance)) {
       best = monitor;
       bestArea = shared;
       bestDistance = distance;
     }
   }
-  return bestArea < 0 || best.isEmpty() ? wholeScreen : best;
+  return best;
 }
 
 long X11PopupWindows::openWindow(const CRect& r) {
   if (xcb_connection_has_error(connection) || r.isEmpty()) return -1;
   const xcb_window_t window = xcb_generate_id(connection);
+  // No background: until the first image arrives the window shows what was
+  // beneath it rather than flashing a colour.
   const std::uint32_t values[] = {
-      screen->black_pixel, 1, kPointerEvents | XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_KEY_PRESS};
+      XCB_BACK_PIXMAP_NONE, 1, kPointerEvents | XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_KEY_PRESS};
   xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root,
                     static_cast<std::int16_t>(r.left), static_cast<std::int16_t>(r.top),
                     static_cast<std::uint16_t>(r.width()), static_cast<std::uint16_t>(r.height()),
                     0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                    XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+                    XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
   xcb_map_window(connection, window);
   const std::uint32_t above = XCB_STACK_MODE_ABOVE;
   xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);

@@ -12,12 +12,16 @@
 #include <vector>
 
 #include "gui/core/popup_window_system.h"
+#include "gui/platform/popup/x11_popup.h"
 
 class CFrame;
 class X11Keyboard;
 
-// Makes option menus of every frame pop up through X11 windows.
-void installX11PopupWindows();
+// Of `monitors`, the one showing most of `editorArea`, or when none shows
+// any of it the one nearest to its top-left corner; `wholeScreen` when
+// there are no monitors.
+CRect monitorHolding(const std::vector<CRect>& monitors, const CRect& editorArea,
+                     const CRect& wholeScreen);
 
 class X11PopupWindows : public PopupWindowSystem {
  public:

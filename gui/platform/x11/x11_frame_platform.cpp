@@ -352,6 +352,12 @@ bool X11FramePlatform::screenPosition(long& x, long& y) {
   return true;
 }
 
+void X11FramePlatform::releasePointer() {
+  if (!usable()) return;
+  xcb_ungrab_pointer(connection, XCB_CURRENT_TIME);
+  xcb_flush(connection);
+}
+
 void X11FramePlatform::setDropActive(bool active) {
   if (!usable() || !xdnd) return;
   xdnd->setActive(active);

@@ -39,6 +39,7 @@ class X11FramePlatform : public CFramePlatform {
   bool screenPosition(long& x, long& y) override;
   void setDropActive(bool active) override;
   void dispatchEvents(int waitMilliseconds) override;
+  void releasePointer() override;
 
   xcb_window_t windowId() const { return window; }
   // How drawing reaches the window (for tests and measurements).

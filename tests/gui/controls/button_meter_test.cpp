@@ -137,6 +137,9 @@ TEST_F(MeterTest, ADropFallsATenthPerRedrawAndStaysDirtyUntilThere) {
 TEST_F(MeterTest, OffscreenMeterShowsWhatIsBehindItsTransparentParts) {
   CVuMeter* m = meter(true, kTransparentCColor);
   frame->setBackgroundColor(kBlueCColor);
+  m->setValue(1.f);
+  m->setOldValue(1.f);
+  drawAll();
   m->setValue(0.5f);
   m->setOldValue(0.5f);
   drawAll();

@@ -79,11 +79,15 @@ class LoggingListener : public CControlListener {
 class ControlTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    gProcessKnobMode = 2;  // linear dragging, as the editor sets it
     auto scripted = std::make_unique<ScriptedPlatform>(300, 300);
     platform = scripted.get();
     frame = new CFrame(CRect(0, 0, 300, 300), std::move(scripted), &editor);
   }
-  void TearDown() override { frame->forget(); }
+  void TearDown() override {
+    if (frame) frame->forget();
+    gProcessKnobMode = 0;
+  }
 
   // Adds `control` to the frame (which takes it over) and returns it.
   template <class T>

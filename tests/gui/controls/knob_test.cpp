@@ -54,7 +54,7 @@ TEST_F(KnobTest, ShiftMakesTheFullRange300PixelsAndPressingItMidDragKeepsTheValu
 }
 
 TEST_F(KnobTest, CircularDragSetsTheValueUnderThePointerAndPinsAtTheEnds) {
-  editor.knobMode = 0;
+  gProcessKnobMode = 0;
   // Straight up from the centre is the middle of the sweep.
   drag(knob, CPoint(125, 101), kLeft, {});
   EXPECT_NEAR(knob->getValue(), 0.5f, 0.02);
@@ -70,7 +70,7 @@ TEST_F(KnobTest, CircularDragSetsTheValueUnderThePointerAndPinsAtTheEnds) {
 }
 
 TEST_F(KnobTest, AltSwapsTheDragModeAndAHandlingListenerStopsTheClick) {
-  editor.knobMode = 0;  // circular, Alt makes it linear
+  gProcessKnobMode = 0;  // circular, Alt makes it linear
   drag(knob, CPoint(125, 101), kLeft | kModAlt, {{CPoint(125, 51), kLeft | kModAlt}});
   EXPECT_NEAR(knob->getValue(), 0.25f, 1e-6);
   EXPECT_EQ(log.front(), "modifier");

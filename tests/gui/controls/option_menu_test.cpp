@@ -3,7 +3,9 @@
 
 #include "control_fixture.h"
 #include "gui/controls/coption_menu.h"
+#include "gui/controls/popup_menu_layout.h"
 #include "gui/core/headless_popup.h"
+#include "pixels.h"
 
 namespace {
 
@@ -171,9 +173,9 @@ TEST_F(OptionMenuTest, NearTheScreensBottomTheMenuMovesUpAndStaysOnTheScreen) {
   click();
   ASSERT_EQ(windows.opened.size(), 1u);
   const CRect& w = windows.opened[0];
-  EXPECT_LE(w.bottom, 1080);
   EXPECT_LE(w.right, 1920);
-  EXPECT_LT(w.top, 1040 + 40);
+  // One item height (99 / 6, rounded up) above the screen's bottom.
+  EXPECT_EQ(w.bottom, 1080 - 17);
 }
 
 TEST_F(OptionMenuTest, HugeMenusStayOnTheScreenAndEmptyOnesOnlyEndTheEdit) {
@@ -197,13 +199,37 @@ TEST_F(OptionMenuTest, HugeMenusStayOnTheScreenAndEmptyOnesOnlyEndTheEdit) {
 
 TEST_F(OptionMenuTest, ClosingTheEditorWhileTheMenuIsOpenReleasesTheGrab) {
   bool wasGrabbed = false;
+  int idlesAfterRemoval = 0;
   windows.whenIdle = [&](HeadlessPopupWindows& w) {
+    if (wasGrabbed) ++idlesAfterRemoval;
     if (!w.grabbed) return;
     wasGrabbed = true;
-    frame->removeAll();  // what deleting the frame does to its views
+    frame->forget();  // the editor closes: the frame and its views go
+    frame = nullptr;
+    w.events.push_back(popupPointer(PopupEvent::kMotion, CPoint(1, 1)));
   };
   click();
   EXPECT_TRUE(wasGrabbed);
+  EXPECT_EQ(idlesAfterRemoval, 0);  // the menu ended at once
   EXPECT_FALSE(windows.grabbed);
   EXPECT_TRUE(windows.windows.empty());
+}
+
+TEST_F(OptionMenuTest, CurrentEntryCarriesACheckMarkAndShortcutsAreShown) {
+  menu->setStyle(kCheckStyle);
+  menu->setCurrent(4);
+  std::uint32_t markPixel = 0, plainPixel = 0;
+  windows.whenIdle = [&](HeadlessPopupWindows& w) {
+    cairo_surface_t* image = w.images.begin()->second;
+    const int secondTop = 18 + 9 + 18 + 18;  // "second", the current entry
+    markPixel = pixelAt(image, 10, secondTop + 8);
+    plainPixel = pixelAt(image, 10, 8);
+  };
+  click();
+  EXPECT_EQ(markPixel, argb(kBlackCColor));
+  EXPECT_EQ(plainPixel, argb(kGreyCColor));
+  EXPECT_EQ(shortcutLabel("Ctrl+S"), "Ctrl+S");
+  EXPECT_EQ(shortcutLabel("Alt"), "Alt+T");
+  EXPECT_EQ(shortcutLabel("Left"), "Left");
+  EXPECT_EQ(shortcutLabel(""), "");
 }

@@ -41,8 +41,8 @@ TEST_F(SliderTest, OriginAtTheRightInvertsDrawingAndDragging) {
   slider->setValue(1.f);
   EXPECT_EQ(slider->handleRect().left, 50);
   // Dragging right lowers the value; the handle's centre follows the pointer.
-  drag(slider, CPoint(54, 55), kLeftButton, {{CPoint(104, 55), kLeftButton}});
-  EXPECT_FLOAT_EQ(slider->getValue(), 0.5f);
+  drag(slider, CPoint(54, 55), kLeftButton, {{CPoint(79, 55), kLeftButton}});
+  EXPECT_FLOAT_EQ(slider->getValue(), 0.75f);
   EXPECT_EQ(log.front(), "begin 7");
   EXPECT_EQ(log.back(), "end 7");
 }
@@ -72,10 +72,18 @@ TEST_F(SliderTest, ShiftMovesAtATenthFromWhereItWasPressed) {
         {CPoint(104, 55), kLeftButton | kModShift},
         {CPoint(154, 55), kLeftButton | kModShift}});
   EXPECT_NEAR(slider->getValue(), 0.55f, 1e-6);
-  // Released Shift: the pointer rules again.
+  // Released Shift: the pointer rules again; pressed again, the fine
+  // movement starts from there.
   drag(slider, CPoint(104, 55), kLeftButton | kModShift,
        {{CPoint(124, 55), kLeftButton | kModShift}, {CPoint(124, 55), kLeftButton}});
   EXPECT_NEAR(slider->getValue(), 0.7f, 1e-6);
+  drag(slider, CPoint(104, 55), kLeftButton | kModShift,
+       {{CPoint(124, 55), kLeftButton | kModShift},
+        {CPoint(144, 55), kLeftButton},
+        {CPoint(144, 55), kLeftButton},
+        {CPoint(144, 55), kLeftButton | kModShift},
+        {CPoint(164, 55), kLeftButton | kModShift}});
+  EXPECT_NEAR(slider->getValue(), 0.92f, 1e-6);
 }
 
 TEST_F(SliderTest, HandleIsDrawnAtItsPositionAndAValueFromOutsideStaysInside) {
@@ -86,6 +94,17 @@ TEST_F(SliderTest, HandleIsDrawnAtItsPositionAndAValueFromOutsideStaysInside) {
   slider->setValue(-7.f);
   surface = drawAll();
   EXPECT_EQ(inkBounds(surface, argb(kBlackCColor)), CRect(50, 51, 60, 59));
+}
+
+TEST_F(SliderTest, AClickReleasedBeforeItIsHandledStillMovesTheHandle) {
+  CHorizontalSlider* slider = makeSlider(kLeft);
+  platform->buttons = 0;  // already up when the press is handled
+  CPoint where(104, 55);
+  CDrawContext* context = frame->createDrawContext();
+  slider->mouse(context, where, kLeftButton);
+  context->forget();
+  EXPECT_FLOAT_EQ(slider->getValue(), 0.5f);
+  EXPECT_EQ(log, (std::vector<std::string>{"begin 7", "value 0.5", "end 7"}));
 }
 
 TEST_F(SliderTest, ZeroTravelLeavesTheValueAlone) {

@@ -1,0 +1,347 @@
+// The controls in a real X11 window under Xvfb, played by a user through
+// XTest: drags, modifier clicks, and option menus with their pop-up windows.
+#include <gtest/gtest.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "control_fixture.h"
+#include "gui/controls/cknob.h"
+#include "gui/controls/coption_menu.h"
+#include "gui/controls/cslider.h"
+#include "gui/platform/popup/x11_popup_windows.h"
+#include "gui/platform/x11_platform.h"
+#include "x_test_server.h"
+
+namespace {
+
+constexpr int kParentX = 200;
+constexpr int kParentY = 150;
+
+void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Keeps the frame's connection serviced while a control tracks the mouse,
+// as the editor bridge does for the host.
+class PumpingEditor : public LoggingEditor {
+ public:
+  using LoggingEditor::LoggingEditor;
+  void doIdleStuff() override {
+    if (frame && frame->getPlatform()) frame->getPlatform()->dispatchEvents(4);
+  }
+  CFrame* frame = nullptr;
+};
+
+struct MenuWindow {
+  xcb_window_t id;
+  CRect rect;
+};
+
+// The pop-up windows on the screen: mapped override-redirect top-levels.
+std::vector<MenuWindow> menuWindows(XTestClient& client) {
+  std::vector<MenuWindow> found;
+  xcb_connection_t* c = client.connection();
+  auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, client.root()), nullptr);
+  if (!tree) return found;
+  xcb_window_t* children = xcb_query_tree_children(tree);
+  for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+    auto* attributes =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
+    auto* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, children[i]), nullptr);
+    if (attributes && geometry && attributes->override_redirect &&
+        attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+      found.push_back({children[i], CRect(geometry->x, geometry->y, geometry->x + geometry->width,
+                                          geometry->y + geometry->height)});
+    std::free(attributes);
+    std::free(geometry);
+  }
+  std::free(tree);
+  return found;
+}
+
+// True when another client could take the pointer now (nobody holds a grab).
+bool pointerIsFree(XTestClient& client) {
+  xcb_connection_t* c = client.connection();
+  auto* reply = xcb_grab_pointer_reply(
+      c,
+      xcb_grab_pointer(c, 0, client.root(), 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE,
+                       XCB_NONE, XCB_CURRENT_TIME),
+      nullptr);
+  const bool free = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+  std::free(reply);
+  if (free) xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
+  client.sync();
+  return free;
+}
+
+}  // namespace
+
+class X11Controls : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!server.running()) GTEST_SKIP() << "Xvfb is not available";
+    setenv("DISPLAY", server.displayName().c_str(), 1);
+    user = std::make_unique<XTestClient>(server.displayName());
+    parent = user->createWindow(kParentX, kParentY, 300, 200);
+    gProcessKnobMode = 2;
+    installX11FramePlatform();
+    installX11PopupWindows();
+    frame =
+        new CFrame(CRect(0, 0, 300, 200), reinterpret_cast<void*>(std::uintptr_t{parent}), &editor);
+    editor.frame = frame;
+    ASSERT_NE(frame->getPlatform(), nullptr);
+    pump(150);  // the first exposure and draw
+  }
+  void TearDown() override {
+    if (frame) frame->forget();
+    setPopupWindowSystemFactory(nullptr);
+    gProcessKnobMode = 0;
+  }
+  // Services the frame's window as the host's idle would.
+  void pump(int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+      frame->getPlatform()->dispatchEvents(5);
+      frame->idle();
+    }
+  }
+  // Runs `script` as the user on a connection of its own, while this thread
+  // services the editor (and sits in the controls' tracking loops).
+  void play(const std::function<void(XTestClient&)>& script) {
+    std::atomic<bool> done = false;
+    std::thread user([&] {
+      XTestClient hand(server.displayName());
+      script(hand);
+      // A menu the script left open (a failure) is closed, so that the test
+      // reports instead of waiting for ever.
+      for (int i = 0; i < 100 && !menuWindows(hand).empty(); ++i) sleepMs(20);
+      if (!menuWindows(hand).empty()) {
+        hand.tapKey(XKB_KEY_Escape);
+        hand.click(1, 1);
+      }
+      done = true;
+    });
+    while (!done) pump(10);
+    user.join();
+    pump(50);
+  }
+  template <class T>
+  T* add(T* control) {
+    frame->addView(control);
+    control->forget();
+    return control;
+  }
+  static void dragBy(XTestClient& hand, int x, int y, int dx, int dy, int steps) {
+    for (int i = 1; i <= steps; ++i) {
+      hand.movePointer(x + dx * i / steps, y + dy * i / steps);
+      sleepMs(15);
+    }
+  }
+
+  XTestServer server;
+  std::unique_ptr<XTestClient> user;
+  xcb_window_t parent = XCB_NONE;
+  std::vector<std::string> log;
+  PumpingEditor editor{log};
+  LoggingListener listener{log};
+  CFrame* frame = nullptr;
+};
+
+TEST_F(X11Controls, KnobDragsLinearlyAndShiftMidDragSlowsItWithoutAJump) {
+  CKnob* knob = add(new CKnob(CRect(50, 50, 100, 100), &listener, 2, nullptr, nullptr, CPoint()));
+  knob->setValue(0.f);
+  knob->setDirty(false);
+  const int x = kParentX + 75, y = kParentY + 75;
+  play([&](XTestClient& hand) {
+    hand.movePointer(x, y);
+    hand.pressButton(1);
+    sleepMs(50);
+    dragBy(hand, x, y, 0, -50, 5);  // a quarter at full speed
+    sleepMs(50);
+    hand.pressKey(XKB_KEY_Shift_L);
+    sleepMs(50);
+    dragBy(hand, x, y - 50, 0, -1, 1);  // Shift is seen with this move
+    dragBy(hand, x, y - 51, 0, -90, 6);
+    hand.releaseButton(1);
+    hand.releaseKey(XKB_KEY_Shift_L);
+  });
+  EXPECT_NEAR(knob->getValue(), 0.25f + 1.f / 200 + 90.f / 300, 1e-4);
+  ASSERT_GE(listener.values.size(), 3u);
+  for (size_t i = 1; i < listener.values.size(); ++i)
+    EXPECT_LT(listener.values[i] - listener.values[i - 1], 0.1f) << "no jump at " << i;
+  EXPECT_EQ(log.front(), "begin 2");
+  EXPECT_EQ(log.back(), "end 2");
+}
+
+TEST_F(X11Controls, ControlClickResetsAndAFreeClickMovesTheSlider) {
+  CKnob* knob = add(new CKnob(CRect(50, 50, 100, 100), &listener, 2, nullptr, nullptr, CPoint()));
+  knob->setValue(0.9f);
+  auto* slider = add(new CHorizontalSlider(CRect(120, 50, 230, 60), &listener, 5, CPoint(0, 0), 110,
+                                           nullptr, nullptr, CPoint()));
+  play([&](XTestClient& hand) {
+    hand.pressKey(XKB_KEY_Control_L);
+    hand.click(kParentX + 75, kParentY + 75);
+    hand.releaseKey(XKB_KEY_Control_L);
+    sleepMs(50);
+    hand.click(kParentX + 120 + 54, kParentY + 55);
+  });
+  EXPECT_EQ(knob->getValue(), 0.5f);
+  EXPECT_NEAR(slider->getValue(), 55.f / 109.f, 1e-6);
+  EXPECT_EQ(log[0], "modifier");
+  EXPECT_EQ(log[1], "begin 2");
+  EXPECT_EQ(log[2], "value 0.5");
+  EXPECT_EQ(log[3], "end 2");
+  EXPECT_EQ(log[4], "begin 5");
+}
+
+class X11Menu : public X11Controls {
+ protected:
+  void SetUp() override {
+    X11Controls::SetUp();
+    if (IsSkipped()) return;
+    menu = add(new COptionMenu(CRect(20, 150, 120, 170), &listener, 9));
+    for (const char* text : {"one", "-", "two", "three"}) menu->addEntry(text);
+    auto* sub = new COptionMenu(CRect(), nullptr, 0);
+    sub->addEntry("deep 0");
+    sub->addEntry("deep 1");
+    menu->addEntry(sub, "more");
+    sub->forget();
+  }
+  // Clicks the menu and waits (as the user) until its window is up.
+  static std::vector<MenuWindow> openMenu(XTestClient& hand, int count = 1) {
+    // A menu closed just before may still be on its way out.
+    for (int i = 0; i < 200 && !menuWindows(hand).empty(); ++i) sleepMs(10);
+    hand.click(kParentX + 30, kParentY + 160);
+    std::vector<MenuWindow> windows;
+    for (int i = 0; i < 200 && static_cast<int>(windows.size()) < count; ++i) {
+      sleepMs(10);
+      windows = menuWindows(hand);
+    }
+    sleepMs(50);
+    return windows;
+  }
+  COptionMenu* menu = nullptr;
+};
+
+TEST_F(X11Menu, ClickingAnItemChoosesItAndTheGrabIsReleased) {
+  std::vector<MenuWindow> shown;
+  bool grabbedWhileOpen = false;
+  play([&](XTestClient& hand) {
+    shown = openMenu(hand);
+    grabbedWhileOpen = !pointerIsFree(hand);
+    if (shown.empty()) return;
+    // "three": after 18 + 9 + 18 pixels of items.
+    hand.movePointer(shown[0].rect.left + 20, shown[0].rect.top + 50);
+    sleepMs(30);
+    hand.click(shown[0].rect.left + 20, shown[0].rect.top + 52);
+  });
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].rect.left, kParentX + 20);
+  EXPECT_EQ(shown[0].rect.top, kParentY + 170);
+  EXPECT_TRUE(grabbedWhileOpen);
+  EXPECT_EQ(menu->getCurrent(), 3);
+  EXPECT_EQ(log, (std::vector<std::string>{"begin 9", "value 3", "end 9"}));
+  EXPECT_TRUE(menuWindows(*user).empty());
+  EXPECT_TRUE(pointerIsFree(*user));
+}
+
+TEST_F(X11Menu, PressDragAndReleaseOnAnItemChoosesIt) {
+  play([&](XTestClient& hand) {
+    hand.movePointer(kParentX + 30, kParentY + 160);
+    hand.pressButton(1);
+    std::vector<MenuWindow> shown;
+    for (int i = 0; i < 200 && shown.empty(); ++i) {
+      sleepMs(10);
+      shown = menuWindows(hand);
+    }
+    sleepMs(50);
+    if (shown.empty()) return hand.releaseButton(1);
+    dragBy(hand, kParentX + 30, kParentY + 160, 0, shown[0].rect.top + 30 - (kParentY + 160), 4);
+    hand.releaseButton(1);  // on "two", below the separator
+  });
+  EXPECT_EQ(menu->getCurrent(), 2);
+  EXPECT_EQ(log, (std::vector<std::string>{"begin 9", "value 2", "end 9"}));
+  EXPECT_TRUE(pointerIsFree(*user));
+}
+
+TEST_F(X11Menu, TheHostWindowGoingAwayClosesTheMenuAndFreesThePointer) {
+  bool opened = false, closedByItself = false;
+  play([&](XTestClient& hand) {
+    opened = !openMenu(hand).empty();
+    hand.destroyWindow(parent);
+    for (int i = 0; i < 200 && !menuWindows(hand).empty(); ++i) sleepMs(10);
+    closedByItself = menuWindows(hand).empty();
+  });
+  EXPECT_TRUE(opened);
+  EXPECT_TRUE(closedByItself);
+  EXPECT_EQ(log, (std::vector<std::string>{"begin 9", "end 9"}));
+  EXPECT_TRUE(menuWindows(*user).empty());
+  EXPECT_TRUE(pointerIsFree(*user));
+}
+
+TEST_F(X11Menu, KeysWalkIntoASubMenuAndEscapeOrAClickOutsideDismisses) {
+  play([&](XTestClient& hand) {
+    openMenu(hand);
+    for (auto key : {XKB_KEY_Up, XKB_KEY_Right, XKB_KEY_Down, XKB_KEY_Return}) {
+      hand.tapKey(key);
+      sleepMs(40);
+    }
+  });
+  EXPECT_EQ(listener.last, menu->getSubMenu(0));
+  EXPECT_EQ(menu->getSubMenu(0)->getValue(), 1.f);
+
+  log.clear();
+  play([&](XTestClient& hand) {
+    openMenu(hand);
+    hand.tapKey(XKB_KEY_Escape);
+    sleepMs(50);
+    openMenu(hand);
+    hand.click(5, 5);
+  });
+  EXPECT_EQ(log, (std::vector<std::string>{"begin 9", "end 9", "begin 9", "end 9"}));
+  EXPECT_TRUE(pointerIsFree(*user));
+}
+
+TEST_F(X11Menu, AtTheScreensBottomRightTheMenuMovesUpAndStaysOnTheScreen) {
+  const std::uint32_t place[] = {1024 - 130, 768 - 175};
+  xcb_configure_window(user->connection(), parent, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y,
+                       place);
+  user->sync();
+  pump(100);
+  std::vector<MenuWindow> shown;
+  Rgb itemBackground;
+  play([&](XTestClient& hand) {
+    hand.click(1024 - 130 + 30, 768 - 175 + 160);
+    for (int i = 0; i < 200 && shown.empty(); ++i) {
+      sleepMs(10);
+      shown = menuWindows(hand);
+    }
+    for (int i = 0; i < 200 && !shown.empty() && !(itemBackground == Rgb{127, 127, 127}); ++i) {
+      sleepMs(10);
+      itemBackground = hand.pixel(shown[0].id, 2, 2);
+    }
+    hand.tapKey(XKB_KEY_Escape);
+  });
+  ASSERT_EQ(shown.size(), 1u);
+  const CRect& r = shown[0].rect;
+  EXPECT_LE(r.bottom, 768);
+  EXPECT_LE(r.right, 1024);
+  EXPECT_LT(r.top, 768 - 175 + 150);                // above the control: it moved up
+  EXPECT_EQ(itemBackground, (Rgb{127, 127, 127}));  // the scheme's item colour
+  EXPECT_EQ(log, (std::vector<std::string>{"begin 9", "end 9"}));
+}
+
+TEST(PopupMonitor, TheMonitorShowingMostOfTheEditorOrTheNearestOne) {
+  const CRect screen(0, 0, 3000, 1000);
+  const std::vector<CRect> monitors = {CRect(0, 0, 1000, 1000), CRect(1000, 0, 3000, 1000)};
+  EXPECT_EQ(monitorHolding(monitors, CRect(900, 10, 1300, 300), screen), monitors[1]);
+  EXPECT_EQ(monitorHolding(monitors, CRect(100, 10, 1050, 300), screen), monitors[0]);
+  EXPECT_EQ(monitorHolding(monitors, CRect(3500, 10, 3600, 300), screen), monitors[1]);
+  EXPECT_EQ(monitorHolding({}, CRect(10, 10, 20, 20), screen), screen);
+}
