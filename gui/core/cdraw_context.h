@@ -91,8 +91,8 @@ class CDrawContext : public CReferenceCounter {
 
   // Width in pixels of `text` in the current font; 0 without a surface.
   long getStringWidth(const char* text);
-  // Draws `text` aligned in `rect` on the baseline the toolkit has always used;
-  // `opaque` is ignored.
+  // Draws `text` aligned in `rect` on the baseline bottom + fontSize / 2 -
+  // height / 2 - 1 (centred for the font's size); `opaque` is ignored.
   void drawString(const char* text, const CRect& rect, short opaque = 0,
                   CHoriTxtAlign align = kAlignCenter);
 
