@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# fuzz/run.sh [--runs N | --seconds S] [TARGET...]
+# fuzz/run.sh [--smoke | --runs N | --seconds S] [TARGET...]
 #
 # Builds the libFuzzer targets with clang (AddressSanitizer and
 # UndefinedBehaviorSanitizer) in build/fuzz and runs each, starting from its
 # seed corpus in fuzz/corpus/<target>/:
-#   --runs N      N inputs each, with a fixed seed (the test command uses this)
+#   --smoke       a fixed number of inputs each, sized for a few seconds per
+#                 target, with a fixed seed (the test command uses this)
+#   --runs N      N inputs each, with a fixed seed
 #   --seconds S   for S seconds each (default: 60)
 # Targets: plugin_calls, image_decoders, vsthost_input (default: all).
 # New inputs the fuzzer finds go to build/fuzz/corpus/<target>/, crashing
@@ -15,13 +17,15 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BRASSVELOUR_FUZZ_BUILD:-$top/build/fuzz}
 
 limit=(-max_total_time=60)
+smoke=0
 seeded=()
 targets=()
 while [ $# -gt 0 ]; do
   case $1 in
+    --smoke) smoke=1; seeded=(-seed=1); shift ;;
     --runs) limit=(-runs="$2"); seeded=(-seed=1); shift 2 ;;
     --seconds) limit=(-max_total_time="$2"); shift 2 ;;
-    -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) targets+=("$1"); shift ;;
   esac
 done
@@ -47,6 +51,16 @@ options_for() {
   esac
 }
 
+# Inputs per target for --smoke: a few seconds each on a loaded machine (the
+# plug-in's call sequences are long; the decoders refuse most inputs quickly).
+smoke_runs_for() {
+  case $1 in
+    plugin_calls) echo 400 ;;
+    image_decoders) echo 100000 ;;
+    vsthost_input) echo 30000 ;;
+  esac
+}
+
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export BRASSVELOUR_FUZZ_COUNTS=1
@@ -57,6 +71,7 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus"
   log="$build/$target.log"
   echo "== fuzz $target =="
+  [ "$smoke" = 1 ] && limit=(-runs="$(smoke_runs_for "$target")")
   # shellcheck disable=SC2046
   if (cd "$build" && "$build/fuzz/fuzz_$target" "${limit[@]}" "${seeded[@]}" $(options_for "$target") \
         -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" \

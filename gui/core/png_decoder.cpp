@@ -117,7 +117,8 @@ void readFromMemory(png_structp png, png_bytep out, png_size_t length) {
   reader->position += length;
 }
 
-// Rounds like cairo's own PNG reader, so images look the same as before.
+// Rounds like cairo's own PNG reader, so a bitmap looks the same whichever
+// of the two decoded it.
 std::uint32_t premultiply(std::uint32_t alpha, std::uint32_t colour) {
   const std::uint32_t product = alpha * colour + 0x80;
   return (product + (product >> 8)) >> 8;
