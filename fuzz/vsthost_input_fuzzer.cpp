@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "audio_file.h"
-#include "host_error.h"
-#include "options.h"
+#include "tools/host/audio_file.h"
+#include "tools/host/host_error.h"
+#include "tools/host/options.h"
 
 namespace {
 
