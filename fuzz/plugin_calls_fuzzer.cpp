@@ -10,6 +10,7 @@
 //  - parameter values read back are finite and normalised;
 //  - as long as every sample fed in was finite and bounded, the output is too.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -44,19 +45,29 @@ struct HostAnswers {
 };
 HostAnswers gHost;
 
-// Counts of calls made, printed when the process ends (see fuzz/run.sh).
+// Counts of calls made, printed when the process ends and, in long runs,
+// once a minute (see fuzz/run.sh), when BRASSVELOUR_FUZZ_COUNTS is set.
 struct CallCounts {
   unsigned long long dispatcher = 0;
   unsigned long long process = 0;
   unsigned long long frames = 0;
   unsigned long long parameter = 0;
-  ~CallCounts() {
+  std::chrono::steady_clock::time_point lastPrint = std::chrono::steady_clock::now();
+
+  void print() const {
     if (std::getenv("BRASSVELOUR_FUZZ_COUNTS"))
       std::fprintf(stderr,
                    "plugin_calls: %llu dispatcher calls, %llu process calls (%llu frames), "
                    "%llu parameter calls\n",
                    dispatcher, process, frames, parameter);
   }
+  void printEveryMinute() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastPrint < std::chrono::minutes(1)) return;
+    lastPrint = now;
+    print();
+  }
+  ~CallCounts() { print(); }
 };
 CallCounts gCounts;
 
@@ -445,5 +456,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       instance.dispatch(effSetProgram, 0, static_cast<VstIntPtr>(in.below(4)), nullptr, 0.0f);
     }
   }
+  gCounts.printEveryMinute();
   return 0;
 }
