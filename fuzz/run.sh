@@ -68,6 +68,11 @@ mkdir -p "$build/artifacts"
 status=0
 for target in "${targets[@]}"; do
   corpus="$build/corpus/$target"
+  if [ "$smoke" = 1 ]; then
+    # From the seeds alone, so that every smoke run does the same work.
+    corpus="$build/smoke-corpus/$target"
+    rm -rf "$corpus"
+  fi
   mkdir -p "$corpus"
   log="$build/$target.log"
   echo "== fuzz $target =="
