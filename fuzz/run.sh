@@ -66,6 +66,8 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export BRASSVELOUR_FUZZ_COUNTS=1
 mkdir -p "$build/artifacts"
 status=0
+passed=0
+failed=0
 for target in "${targets[@]}"; do
   corpus="$build/corpus/$target"
   if [ "$smoke" = 1 ]; then
@@ -81,11 +83,16 @@ for target in "${targets[@]}"; do
   if (cd "$build" && "$build/fuzz/fuzz_$target" "${limit[@]}" "${seeded[@]}" $(options_for "$target") \
         -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" \
         "$corpus" "$top/fuzz/corpus/$target") >"$log" 2>&1; then
-    grep -E '^(Done|plugin_calls:|stat::number_of_executed_units|stat::average_exec_per_sec)' "$log" || true
+    grep -E '^(Done|plugin_calls:|stat::number_of_executed_units|stat::average_exec_per_sec)' "$log" |
+      grep -v '^plugin_calls:' || true
+    grep '^plugin_calls:' "$log" | tail -1 || true
+    passed=$((passed + 1))
   else
     status=1
+    failed=$((failed + 1))
     echo "fuzz: $target FAILED; its log is $log:"
     grep -v '^#' "$log" | tail -40
   fi
 done
+echo "fuzz: $passed passed, $failed failed"
 exit $status
