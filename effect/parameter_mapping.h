@@ -17,7 +17,7 @@ inline float cutoff_frequency_hz(float cutoff, float sampleRateHz) {
 }
 
 // Whether a corner is so close to half the sample rate that the low-pass is
-// left transparent instead. There the design's poles sit on the unit circle
+// left transparent instead. There the filter's poles sit on the unit circle
 // (exactly at half the rate) or, once the coefficients are rounded to float,
 // can land outside it, and rounding residue grows until the wet signal is
 // nothing but clipped noise. Transparency is the low-pass's own limit at half

@@ -1,4 +1,5 @@
-// Opcodes 0 to 24: the original interface's requests.
+// Opcodes 0 to 24: the basic requests every plug-in answers; AudioEffectX
+// handles the extended ones.
 #include "aeff_editor.h"
 #include "audio_effect.h"
 #include "opcode_pointers.h"

@@ -1,8 +1,8 @@
 // Records, opcodes and constants of the VST 2.4 plug-in binary interface.
 //
-// Field order and names follow the published interface; every record uses
-// natural alignment, so the layout is the same as the one hosts compile
-// against. The layout checks at the end pin it for 32- and 64-bit builds.
+// Field order and names are the ones hosts compile against; every record uses
+// natural alignment, so hosts and plug-in agree on the layout. The layout
+// checks at the end pin it for 32- and 64-bit builds.
 #pragma once
 
 #include <cstddef>
@@ -445,8 +445,7 @@ enum VstOfflineOption : VstInt32 {
   kVstOfflineQueryFiles,
 };
 
-// Layout checks: hosts compiled against the published interface read these
-// records at exactly these offsets.
+// Layout checks: hosts read these records at exactly these offsets.
 #if INTPTR_MAX == INT64_MAX
 static_assert(sizeof(AEffect) == 192);
 static_assert(offsetof(AEffect, dispatcher) == 8);

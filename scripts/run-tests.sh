@@ -2,7 +2,8 @@
 # Installs what is missing, then builds and runs the whole test suite twice:
 # an optimised build and an AddressSanitizer + UndefinedBehaviorSanitizer build.
 # Then the effect's and the editor's tests, which drive them from several
-# threads at once, run a third time under ThreadSanitizer.
+# threads at once, run a third time under ThreadSanitizer, and the fuzz
+# targets (fuzz/) run for a fixed number of inputs each.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
@@ -27,8 +28,14 @@ run_thread_suite() {
   (cd "$dir" && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j "$jobs" --timeout 600 -R '^(effect|editor)\.') || status=1
 }
 
+# The fuzz targets, each for a fixed number of inputs (skipped without clang).
+run_fuzz_smoke() {
+  "$top/fuzz/run.sh" --smoke || status=1
+}
+
 run_suite release -DCMAKE_BUILD_TYPE=Release
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite sanitize -DCMAKE_BUILD_TYPE=Debug -DBRASSVELOUR_SANITIZE=ON -DBRASSVELOUR_BENCH=OFF
 run_thread_suite
+run_fuzz_smoke
 exit $status

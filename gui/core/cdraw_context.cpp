@@ -112,10 +112,11 @@ CDrawContext::CDrawContext(CFrame* frame, cairo_surface_t* systemContext, void* 
     clipRect = CRect(0, 0, frame->getWidth(), frame->getHeight()).offset(scroll.h, scroll.v);
   }
   cairo_surface_t* target = systemContext;
-  if (!target && window && frame && frame->getPlatform()) {
-    target = frame->getPlatform()->drawingSurface();
-    drawsOnPlatformSurface = target != nullptr;
-  }
+  CFramePlatform* platform = frame ? frame->getPlatform() : nullptr;
+  if (!target && window && platform) target = platform->drawingSurface();
+  // What is drawn on the platform's surface (the window's back buffer) is
+  // presented through the platform.
+  drawsOnPlatformSurface = target && platform && target == platform->drawingSurface();
   if (target) {
     attachSurface(target);
     if (cairo && frame) {

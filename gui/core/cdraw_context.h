@@ -25,7 +25,8 @@ class CDrawContext : public CReferenceCounter {
  public:
   // `systemContext` is the surface to draw on; without one, a context built
   // with a window draws on the frame platform's drawing surface. A context
-  // built either way becomes the frame's current context while it lives.
+  // built either way becomes the frame's current context while it lives;
+  // what it draws on the platform's surface is presented through the platform.
   CDrawContext(CFrame* frame, cairo_surface_t* systemContext, void* window);
   ~CDrawContext() override;
 
@@ -90,8 +91,8 @@ class CDrawContext : public CReferenceCounter {
 
   // Width in pixels of `text` in the current font; 0 without a surface.
   long getStringWidth(const char* text);
-  // Draws `text` aligned in `rect` on the baseline the toolkit has always used;
-  // `opaque` is ignored.
+  // Draws `text` aligned in `rect` on the baseline bottom + fontSize / 2 -
+  // height / 2 - 1 (centred for the font's size); `opaque` is ignored.
   void drawString(const char* text, const CRect& rect, short opaque = 0,
                   CHoriTxtAlign align = kAlignCenter);
 
@@ -164,4 +165,32 @@ class CDrawContext : public CReferenceCounter {
   std::string faceName;
   cairo_font_face_t* fontFace = nullptr;
   std::vector<CRect> drawnAreas;
+};
+
+// Moves the view origin that both offsets of a context describe (drawing and
+// pointer) by `by` for as long as it lives, so that calls into a child use the
+// child's coordinates; the destructor puts both offsets back. A null context
+// is left alone. Every such shift in the toolkit goes through here.
+class ShiftedContext {
+ public:
+  ShiftedContext(CDrawContext* context, const CPoint& by)
+      : context(context),
+        savedScreen(context ? context->screenOffset : CPoint()),
+        savedOffset(context ? context->offset : CPoint()) {
+    if (!context) return;
+    context->screenOffset.offset(by.h, by.v);
+    context->offset.offset(by.h, by.v);
+  }
+  ~ShiftedContext() {
+    if (!context) return;
+    context->screenOffset = savedScreen;
+    context->offset = savedOffset;
+  }
+  ShiftedContext(const ShiftedContext&) = delete;
+  ShiftedContext& operator=(const ShiftedContext&) = delete;
+
+ private:
+  CDrawContext* context;
+  CPoint savedScreen;
+  CPoint savedOffset;
 };

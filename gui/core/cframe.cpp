@@ -29,8 +29,6 @@ CFrame::CFrame(const CRect& size, std::unique_ptr<CFramePlatform> ownPlatform, C
     : CViewContainer(size, nullptr, nullptr), editor(editor), openFlag(true) {
   parentFrame = this;
   platform = std::move(ownPlatform);
-  // The platform stands for the window: contexts built "on the window" draw on its surface.
-  window = platform.get();
   this->size.moveTo(CPoint(0, 0));
   if (platform) setDropActive(true);
 }
@@ -83,7 +81,7 @@ CDrawContext* CFrame::createDrawContext() {
     currentContext->remember();
     return currentContext;
   }
-  return new CDrawContext(this, nullptr, window);
+  return new CDrawContext(this, platform ? platform->drawingSurface() : nullptr, window);
 }
 
 void CFrame::draw(CDrawContext* context) {
@@ -171,6 +169,7 @@ void CFrame::platformDraw(cairo_surface_t* surface, const CRect* updateArea) {
     context = currentContext;
     context->remember();
   } else {
+    if (!surface && platform) surface = platform->drawingSurface();
     context = new CDrawContext(this, surface, window);
   }
   if (updateArea) {

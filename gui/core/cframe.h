@@ -97,6 +97,7 @@ class CFrame : public CViewContainer {
   // Drawing contexts register themselves here while they live.
   void setCurrentContext(CDrawContext* context) { currentContext = context; }
   CFramePlatform* getPlatform() const { return platform.get(); }
+  // The host's window the frame is shown in; null for a frame on a given platform.
   void* getSystemWindow() const { return window; }
   CPoint getScrollOffset() const { return scrollOffset; }
   // Called by containers before `view` leaves the tree: focus and modal

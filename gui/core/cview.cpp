@@ -91,13 +91,8 @@ void CView::getMouseLocation(CDrawContext* context, CPoint& point) {
   if (parentView && parentView->notify(this, kMsgCheckIfViewContainer) == 1) {
     CRect parentSize;
     parentView->getViewSize(parentSize);
-    const CPoint savedScreen = context->screenOffset;
-    const CPoint savedOffset = context->offset;
-    context->screenOffset.offset(parentSize.left, parentSize.top);
-    context->offset.offset(parentSize.left, parentSize.top);
+    ShiftedContext shifted(context, parentSize.topLeft());
     parentView->getMouseLocation(context, point);
-    context->screenOffset = savedScreen;
-    context->offset = savedOffset;
     return;
   }
   context->getMouseLocation(point);

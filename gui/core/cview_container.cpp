@@ -164,21 +164,7 @@ void CViewContainer::setViewSize(CRect& rect) {
 
 // --- Drawing ---------------------------------------------------------------------
 
-void CViewContainer::modifyDrawContext(std::int32_t save[4], CDrawContext* context) {
-  save[0] = context->screenOffset.h;
-  save[1] = context->screenOffset.v;
-  save[2] = context->offset.h;
-  save[3] = context->offset.v;
-  context->screenOffset.offset(size.left, size.top);
-  context->offset.offset(size.left, size.top);
-}
-
-void CViewContainer::restoreDrawContext(CDrawContext* context, std::int32_t save[4]) {
-  context->screenOffset = CPoint(save[0], save[1]);
-  context->offset = CPoint(save[2], save[3]);
-}
-
-CDrawContext* CViewContainer::beginDrawing(CDrawContext* context, std::int32_t save[4]) {
+CDrawContext* CViewContainer::drawingTarget(CDrawContext* context) {
   if (offscreenContext) {
     if (transparencyEnabled) offscreenContext->copyTo(context, size, CPoint(0, 0));
   } else if (drawInOffscreen) {
@@ -186,12 +172,7 @@ CDrawContext* CViewContainer::beginDrawing(CDrawContext* context, std::int32_t s
     if (transparencyEnabled) offscreenContext->copyTo(context, size, CPoint(0, 0));
   }
   if (drawInOffscreen && offscreenContext) return offscreenContext;
-  modifyDrawContext(save, context);
   return context;
-}
-
-void CViewContainer::endDrawing(CDrawContext* context, std::int32_t save[4]) {
-  if (!(drawInOffscreen && offscreenContext)) restoreDrawContext(context, save);
 }
 
 CRect CViewContainer::workingClip(const CRect& savedClip) const {
@@ -203,9 +184,10 @@ CRect CViewContainer::workingClip(const CRect& savedClip) const {
 
 void CViewContainer::draw(CDrawContext* context) {
   if (!context) return;
-  std::int32_t save[4];
-  CDrawContext* target = beginDrawing(context, save);
+  CDrawContext* target = drawingTarget(context);
   const bool offscreen = target != context;
+  // Drawn directly, the children draw in this container's coordinates.
+  ShiftedContext shifted(offscreen ? nullptr : context, size.topLeft());
 
   CRect local(0, 0, size.width(), size.height());
   CRect savedClip;
@@ -232,18 +214,16 @@ void CViewContainer::draw(CDrawContext* context) {
   }
 
   target->setClipRect(savedClip);
-  if (offscreen)
-    offscreenContext->copyFrom(context, size, CPoint(0, 0));
-  else
-    endDrawing(context, save);
+  if (offscreen) offscreenContext->copyFrom(context, size, CPoint(0, 0));
   setDirty(false);
 }
 
 void CViewContainer::drawRect(CDrawContext* context, const CRect& updateRect) {
   if (!context) return;
-  std::int32_t save[4];
-  CDrawContext* target = beginDrawing(context, save);
+  CDrawContext* target = drawingTarget(context);
   const bool offscreen = target != context;
+  // Drawn directly, the children draw in this container's coordinates.
+  ShiftedContext shifted(offscreen ? nullptr : context, size.topLeft());
 
   CRect update = updateRect;
   update.bound(size);
@@ -277,10 +257,7 @@ void CViewContainer::drawRect(CDrawContext* context, const CRect& updateRect) {
   }
 
   target->setClipRect(savedClip);
-  if (offscreen)
-    offscreenContext->copyFrom(context, update, CPoint(local.left, local.top));
-  else
-    endDrawing(context, save);
+  if (offscreen) offscreenContext->copyFrom(context, update, CPoint(local.left, local.top));
   setDirty(false);
 }
 
@@ -314,19 +291,11 @@ void CViewContainer::redrawRect(CDrawContext* context, const CRect& rect) {
       parentFrame->drawRect(context, inParent);
     return;
   }
-  if (parentView) {
-    CPoint parentOrigin(0, 0);
-    parentView->localToFrame(parentOrigin);
-    const CPoint savedScreen = context->screenOffset;
-    const CPoint savedOffset = context->offset;
-    context->screenOffset.offset(parentOrigin.h, parentOrigin.v);
-    context->offset.offset(parentOrigin.h, parentOrigin.v);
-    drawRect(context, inParent);
-    context->screenOffset = savedScreen;
-    context->offset = savedOffset;
-  } else {
-    drawRect(context, inParent);
-  }
+  // drawRect takes parent coordinates: the context moves to the parent's origin.
+  CPoint parentOrigin(0, 0);
+  if (parentView) parentView->localToFrame(parentOrigin);
+  ShiftedContext shifted(context, parentOrigin);
+  drawRect(context, inParent);
 }
 
 void CViewContainer::update(CDrawContext* context) {
@@ -417,12 +386,8 @@ bool CViewContainer::onWheel(CDrawContext* context, const CPoint& where, CMouseW
   CView* target = getViewAt(where, false);
   if (!target) return false;
   const CPoint local(where.h - size.left, where.v - size.top);
-  if (!context) return target->onWheel(context, local, axis, distance);
-  std::int32_t save[4];
-  modifyDrawContext(save, context);
-  const bool handled = target->onWheel(context, local, axis, distance);
-  restoreDrawContext(context, save);
-  return handled;
+  ShiftedContext shifted(context, size.topLeft());
+  return target->onWheel(context, local, axis, distance);
 }
 
 void CViewContainer::looseFocus(CDrawContext* context) {
@@ -483,37 +448,11 @@ CView* CViewContainer::getCurrentView() const {
 
 // --- Drag and drop -------------------------------------------------------------------
 
-namespace {
-
-// Shifts the context to the container's coordinates for the calls on
-// children, and back when it goes out of scope.
-class ShiftedContext {
- public:
-  ShiftedContext(CDrawContext* context, const CRect& containerSize) : context(context) {
-    if (!context) return;
-    saved[0] = context->screenOffset;
-    saved[1] = context->offset;
-    context->screenOffset.offset(containerSize.left, containerSize.top);
-    context->offset.offset(containerSize.left, containerSize.top);
-  }
-  ~ShiftedContext() {
-    if (!context) return;
-    context->screenOffset = saved[0];
-    context->offset = saved[1];
-  }
-
- private:
-  CDrawContext* context;
-  CPoint saved[2];
-};
-
-}  // namespace
-
 void CViewContainer::onDragEnter(CDrawContext* context, CDragContainer* drag, const CPoint& where) {
   if (!parentFrame) return;
   CView* target = getViewAt(where, false);
   const CPoint local(where.h - size.left, where.v - size.top);
-  ShiftedContext shifted(context, size);
+  ShiftedContext shifted(context, size.topLeft());
   if (currentDragView) currentDragView->onDragLeave(context, drag, local);
   currentDragView = target;
   if (target) target->onDragEnter(context, drag, local);
@@ -523,7 +462,7 @@ void CViewContainer::onDragMove(CDrawContext* context, CDragContainer* drag, con
   if (!parentFrame) return;
   CView* target = getViewAt(where, false);
   const CPoint local(where.h - size.left, where.v - size.top);
-  ShiftedContext shifted(context, size);
+  ShiftedContext shifted(context, size.topLeft());
   if (target != currentDragView) {
     if (currentDragView) currentDragView->onDragLeave(context, drag, local);
     if (target) target->onDragEnter(context, drag, local);
@@ -536,7 +475,7 @@ void CViewContainer::onDragMove(CDrawContext* context, CDragContainer* drag, con
 void CViewContainer::onDragLeave(CDrawContext* context, CDragContainer* drag, const CPoint& where) {
   if (!parentFrame) return;
   const CPoint local(where.h - size.left, where.v - size.top);
-  ShiftedContext shifted(context, size);
+  ShiftedContext shifted(context, size.topLeft());
   if (currentDragView) currentDragView->onDragLeave(context, drag, local);
   currentDragView = nullptr;
 }
@@ -545,7 +484,7 @@ bool CViewContainer::onDrop(CDrawContext* context, CDragContainer* drag, const C
   if (!parentFrame) return false;
   CView* target = getViewAt(where, false);
   const CPoint local(where.h - size.left, where.v - size.top);
-  ShiftedContext shifted(context, size);
+  ShiftedContext shifted(context, size.topLeft());
   if (target != currentDragView) {
     if (currentDragView) currentDragView->onDragLeave(context, drag, local);
     currentDragView = target;

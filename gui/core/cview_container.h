@@ -89,11 +89,6 @@ class CViewContainer : public CView {
   bool isDrawingInOffscreen() const { return drawInOffscreen; }
 
  protected:
-  // Saves both offsets of `context` into `save` and shifts them by this
-  // container's top-left; restoreDrawContext puts them back.
-  void modifyDrawContext(std::int32_t save[4], CDrawContext* context);
-  void restoreDrawContext(CDrawContext* context, std::int32_t save[4]);
-
   CCView* firstView = nullptr;
   CCView* lastView = nullptr;
   long mode = kDirtyChildrenMode;
@@ -104,10 +99,9 @@ class CViewContainer : public CView {
   CView* currentDragView = nullptr;
 
  private:
-  // Steps 1 and 2 of drawing: prepares the buffer and returns the context to
-  // draw on (the buffer, or `context` shifted to local coordinates).
-  CDrawContext* beginDrawing(CDrawContext* context, std::int32_t save[4]);
-  void endDrawing(CDrawContext* context, std::int32_t save[4]);
+  // Prepares the offscreen buffer when there is one and returns the context
+  // to draw the children on: the buffer, or `context` itself.
+  CDrawContext* drawingTarget(CDrawContext* context);
   // The clip children may use: the saved clip, or in offscreen mode (below
   // the frame) the same size at the buffer's origin.
   CRect workingClip(const CRect& savedClip) const;

@@ -37,26 +37,6 @@ std::uint32_t readLe32(const unsigned char* p) {
 std::uint16_t readLe16(const unsigned char* p) {
   return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
-std::uint32_t readBe32(const unsigned char* p) {
-  return (static_cast<std::uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
-}
-
-// --- PNG -------------------------------------------------------------------
-
-struct MemoryReader {
-  const unsigned char* data;
-  std::size_t size;
-  std::size_t position;
-};
-
-cairo_status_t readFromMemory(void* closure, unsigned char* out, unsigned int length) {
-  auto* reader = static_cast<MemoryReader*>(closure);
-  if (reader->size - reader->position < length) return CAIRO_STATUS_READ_ERROR;
-  std::memcpy(out, reader->data + reader->position, length);
-  reader->position += length;
-  return CAIRO_STATUS_SUCCESS;
-}
-
 // --- BMP -------------------------------------------------------------------
 
 // Extracts a colour channel described by a bit mask, scaled to 8 bits.
@@ -80,6 +60,25 @@ struct JpegErrorManager {
 void jpegFail(j_common_ptr info) {
   std::longjmp(reinterpret_cast<JpegErrorManager*>(info->err)->escape, 1);
 }
+
+// Each scan of a progressive file passes over the whole image again: a small
+// file of many scans would take minutes. Real encoders write about ten.
+constexpr int kMaxJpegScans = 100;
+
+void jpegProgress(j_common_ptr info) {
+  const auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+  if (decompress->input_scan_number > kMaxJpegScans) jpegFail(info);
+}
+
+// Huffman coding spends at least one bit on every 8 x 8 block of the first
+// component (its DC value), so no genuine file has more than this many pixels
+// per byte; a header that claims more belongs to a damaged file.
+constexpr std::uint64_t kMaxJpegPixelsPerByte = 64 * 8;
+// libjpeg's working memory beyond the output: at most this many bytes per
+// pixel (a progressive file keeps the coefficients of the whole image, 2 bytes
+// per pixel and component) plus a fixed part for tables and buffers.
+constexpr long kJpegBytesPerPixel = 8;
+constexpr long kJpegFixedBytes = 4L << 20;
 
 // libjpeg only warns about truncated or corrupt data and fills the rest in;
 // any warning counts as damage here. Nothing is printed.
@@ -105,22 +104,6 @@ bool readImageFile(const std::string& path, std::vector<unsigned char>& bytes) {
   std::fclose(file);
   if (!ok) bytes.clear();
   return ok;
-}
-
-cairo_surface_t* decodePng(const unsigned char* data, std::size_t size) {
-  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  // Signature, then the IHDR chunk: length, type, width, height.
-  if (!data || size < 24 || std::memcmp(data, kSignature, 8) != 0 ||
-      std::memcmp(data + 12, "IHDR", 4) != 0)
-    return nullptr;
-  if (!sizeIsSane(readBe32(data + 16), readBe32(data + 20))) return nullptr;
-  MemoryReader reader{data, size, 0};
-  cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(readFromMemory, &reader);
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    return nullptr;
-  }
-  return surface;
 }
 
 cairo_surface_t* decodeBmp(const unsigned char* data, std::size_t size) {
@@ -249,14 +232,23 @@ cairo_surface_t* decodeJpeg(const unsigned char* data, std::size_t size) {
     return nullptr;
   }
   jpeg_create_decompress(&info);
+  jpeg_progress_mgr progress{};
+  progress.progress_monitor = jpegProgress;
+  info.progress = &progress;
   jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
   jpeg_read_header(&info, TRUE);
   const bool colourOk = info.jpeg_color_space == JCS_GRAYSCALE ||
                         info.jpeg_color_space == JCS_YCbCr || info.jpeg_color_space == JCS_RGB;
-  if (!colourOk || !sizeIsSane(info.image_width, info.image_height)) {
+  const std::uint64_t pixelCount = std::uint64_t(info.image_width) * info.image_height;
+  // Arithmetic coding has no such floor on the bits per block, so a tiny file
+  // could claim any size: only Huffman-coded files are read.
+  if (!colourOk || !sizeIsSane(info.image_width, info.image_height) || info.arith_code ||
+      pixelCount > kMaxJpegPixelsPerByte * size) {
     jpeg_destroy_decompress(&info);
     return nullptr;
   }
+  info.mem->max_memory_to_use =
+      kJpegFixedBytes + kJpegBytesPerPixel * static_cast<long>(pixelCount);
   info.out_color_space = JCS_RGB;
   jpeg_start_decompress(&info);
   surface = newOpaqueSurface(info.output_width, info.output_height);

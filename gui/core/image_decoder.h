@@ -1,7 +1,9 @@
 // Decoding of the image files bitmaps are loaded from. Every decoder checks
 // its input and answers null for anything missing, truncated, corrupt,
 // unsupported or absurdly large, so a damaged file can only give an empty
-// bitmap.
+// bitmap. No decoder takes memory out of proportion to the file: a header's
+// claimed size must be one the file's data could fill, and the decoding
+// libraries work within a budget of a small multiple of the pixels.
 #pragma once
 
 #include <cairo.h>
@@ -26,5 +28,5 @@ cairo_surface_t* decodePng(const unsigned char* data, std::size_t size);
 // Uncompressed BMP (1, 4, 8, 16, 24 or 32 bits per pixel), alpha ignored:
 // an ARGB32 surface with every alpha byte 255.
 cairo_surface_t* decodeBmp(const unsigned char* data, std::size_t size);
-// Baseline or progressive JPEG, greyscale or colour: as decodeBmp.
+// Baseline or progressive JPEG (Huffman-coded), greyscale or colour: as decodeBmp.
 cairo_surface_t* decodeJpeg(const unsigned char* data, std::size_t size);

@@ -1,6 +1,5 @@
-// The 16-bit rectangle and colour records of the original platform, kept as
-// plain structs so that code and data written against them still convert the
-// same way.
+// 16-bit rectangle and colour records, kept as plain structs so that code and
+// data laid out in them convert to CRect and CColor the same way every time.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
-// Direction from one point to another, as arcs are specified.
+// Direction from one point to another in 1/64 degree, the unit the arcs
+// given by two points work in.
 #pragma once
 
 #include <cstdint>

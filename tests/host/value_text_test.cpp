@@ -1,4 +1,4 @@
-// Parameter display texts: the documented examples, and that no value can
+// Parameter display texts: typical values in each format, and that no value can
 // make a conversion write past the host's buffer.
 #include <gtest/gtest.h>
 

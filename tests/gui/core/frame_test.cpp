@@ -155,6 +155,7 @@ TEST(FrameEditor, ForwardsEditsTicksAndResizing) {
   gProcessKnobMode = 0;
   EXPECT_EQ(frame->getKnobMode(), 0);
   EXPECT_EQ(frame->getEditor(), &editor);
+  EXPECT_EQ(frame->getSystemWindow(), nullptr);  // a given platform is no host window
 
   EXPECT_FALSE(frame->setSize(100, 100));
   EXPECT_TRUE(frame->setSize(120, 90));
@@ -187,6 +188,7 @@ TEST(FrameWindow, BuiltThroughThePlatformFactoryOrLeftClosed) {
   auto* onWindow = new CFrame(CRect(5, 5, 65, 45), &window, nullptr);
   EXPECT_TRUE(onWindow->isOpen());
   ASSERT_EQ(onWindow->getPlatform(), made);
+  EXPECT_EQ(onWindow->getSystemWindow(), &window);
   CRect size;
   EXPECT_EQ(onWindow->getViewSize(size), CRect(0, 0, 60, 40));
   onWindow->forget();
