@@ -143,6 +143,28 @@ TEST_F(EditorWindow, ACoveringWindowGoneIsRedrawnFromTheExposedArea) {
   user->savePng(parent, std::string(ARTIFACT_DIR) + "/probe-editor.png");
 }
 
+TEST_F(EditorWindow, TheFrameResizesAndMovesItsOwnWindowWhenTheHostCannot) {
+  CFrame* frame = probe.frame();
+  EXPECT_FALSE(frame->setSize(kProbeWidth, kProbeHeight));  // unchanged
+  ASSERT_TRUE(frame->setSize(320, 220));
+  ASSERT_TRUE(frame->setPosition(5, 6));
+  probe.idleFor(50);
+  const xcb_window_t window = user->firstChild(parent);
+  auto* geometry = xcb_get_geometry_reply(user->connection(),
+                                          xcb_get_geometry(user->connection(), window), nullptr);
+  ASSERT_NE(geometry, nullptr);
+  EXPECT_EQ(geometry->width, 320);
+  EXPECT_EQ(geometry->height, 220);
+  std::free(geometry);
+  long x = 0, y = 0;
+  ASSERT_TRUE(frame->getPosition(x, y));
+  EXPECT_EQ(x, 5);
+  EXPECT_EQ(y, 6);
+  CRect size;
+  ASSERT_TRUE(frame->getSize(size));
+  EXPECT_EQ(size, CRect(5, 6, 325, 226));
+}
+
 TEST_F(EditorWindow, EventsForwardedByTheHostAreHandledOnce) {
   const xcb_window_t window = user->firstChild(parent);
   xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
