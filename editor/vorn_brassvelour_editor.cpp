@@ -221,8 +221,7 @@ void VornBrassvelourEditor::addControls() {
 }
 
 void VornBrassvelourEditor::close() {
-  delete frame;  // and every view with it, the splash included
-  frame = nullptr;
+  deleteFrame();  // and every view with it, the splash included
   releaseBitmaps();
   AEffGUIEditor::close();
 }

@@ -38,7 +38,24 @@ AEffGUIEditor::~AEffGUIEditor() {
   // views must not outlive it.
   delete frame;
   frame = nullptr;
+  deleteRetiredFrame();
   ExitMachOLibrary();
+}
+
+void AEffGUIEditor::deleteFrame() {
+  if (!frame) return;
+  if (eventDepth > 0) {
+    deleteRetiredFrame();
+    retiredFrame = frame;
+  } else {
+    delete frame;
+  }
+  frame = nullptr;
+}
+
+void AEffGUIEditor::deleteRetiredFrame() {
+  delete retiredFrame;
+  retiredFrame = nullptr;
 }
 
 bool AEffGUIEditor::getRect(ERect** out) {
@@ -48,9 +65,11 @@ bool AEffGUIEditor::getRect(ERect** out) {
 
 void AEffGUIEditor::idle() {
   if (inIdleStuff || !frame) return;
+  ++eventDepth;
   // Linux hosts do not deliver the editor's window events: read them here.
   if (CFramePlatform* platform = frame->getPlatform()) platform->dispatchEvents(0);
   if (frame) frame->idle();
+  if (--eventDepth == 0) deleteRetiredFrame();
 }
 
 bool AEffGUIEditor::onKeyDown(VstKeyCode& keyCode) {
@@ -83,6 +102,12 @@ void AEffGUIEditor::endEdit(VstInt32 index) {
 }
 
 void AEffGUIEditor::doIdleStuff() {
+  ++eventDepth;
+  doIdlePass();
+  --eventDepth;
+}
+
+void AEffGUIEditor::doIdlePass() {
   std::uint32_t now = getTicks();
   if (isBefore(now, nextIdleTicks)) {
     CFramePlatform* platform = frame ? frame->getPlatform() : nullptr;

@@ -48,8 +48,20 @@ class AEffGUIEditor : public AEffEditor, public CFrameEditor {
   static std::atomic<std::int32_t>& knobMode;
 
  protected:
+  // Deletes the frame, or, while one of its controls is still tracking the
+  // mouse further up the stack (a host may close the editor from inside
+  // masterIdle), takes it out of use and deletes it once that has returned.
+  void deleteFrame();
+
   ERect rect{};
   std::uint32_t nextIdleTicks = 0;
   bool inIdleStuff = false;
   CFrame* frame = nullptr;  // created and deleted by the derived editor
+
+ private:
+  void deleteRetiredFrame();
+  void doIdlePass();
+
+  int eventDepth = 0;              // idle or doIdleStuff calls on the stack
+  CFrame* retiredFrame = nullptr;  // closed while in use; deleted when free
 };

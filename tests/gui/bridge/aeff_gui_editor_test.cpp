@@ -5,6 +5,7 @@
 
 #include "audio_effect_x.h"
 #include "gui/bridge/aeff_gui_editor.h"
+#include "gui/core/cdraw_context.h"
 #include "gui/core/cframe.h"
 #include "gui/core/headless_platform.h"
 
@@ -12,14 +13,16 @@ namespace {
 
 int gMasterIdles = 0;
 AudioEffect* gEffect = nullptr;
+bool gCloseFromMasterIdle = false;
 
 VstIntPtr host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
   if (opcode == audioMasterVersion) return 2400;
   if (opcode == audioMasterIdle) {
     ++gMasterIdles;
-    // A host that idles the editor from inside its own idle.
+    // A host that idles, or even closes, the editor from inside its own idle.
     AEffect* record = gEffect->getAeffect();
-    record->dispatcher(record, effEditIdle, 0, 0, nullptr, 0.0f);
+    record->dispatcher(record, gCloseFromMasterIdle ? effEditClose : effEditIdle, 0, 0, nullptr,
+                       0.0f);
   }
   return 0;
 }
@@ -32,7 +35,15 @@ class DirtyCounter : public CView {
     setDirty(false);
   }
   long onKeyDown(VstKeyCode& key) override { return key.character; }
+  // Tracks the mouse the way controls do, keeping the host alive.
+  void mouse(CDrawContext* context, CPoint&, long) override {
+    for (int pass = 0; pass < 3 && (context->getMouseButtons() & kMouseLeft); ++pass) {
+      getFrame()->doIdleStuff();
+      ++trackingPasses;
+    }
+  }
   int draws = 0;
+  int trackingPasses = 0;
 };
 
 class HeadlessEditor : public AEffGUIEditor {
@@ -45,10 +56,7 @@ class HeadlessEditor : public AEffGUIEditor {
     frame->draw(static_cast<CDrawContext*>(nullptr));
     return true;
   }
-  void close() override {
-    delete frame;
-    frame = nullptr;
-  }
+  void close() override { deleteFrame(); }
   DirtyCounter* view = nullptr;
 };
 
@@ -99,6 +107,20 @@ TEST(AEffGUIEditor, IdleStuffMakesAFullPassAtMostEveryHundredMilliseconds) {
   instance.editor->doIdleStuff();  // 40 ms early: close enough for a full pass
   EXPECT_EQ(gMasterIdles, 2);
   EXPECT_EQ(instance.editor->view->draws, 2);
+}
+
+TEST(AEffGUIEditor, AHostClosingTheEditorFromMasterIdleDuringADragDoesNotPullTheFrameAway) {
+  Instance instance;
+  instance.editor->open(nullptr);
+  auto* platform = static_cast<HeadlessPlatform*>(instance.editor->getFrame()->getPlatform());
+  platform->buttons = kMouseLeft;
+  DirtyCounter* view = instance.editor->view;
+  gCloseFromMasterIdle = true;
+  instance.editor->getFrame()->platformMouse(CPoint(5, 5), kMouseLeft);
+  gCloseFromMasterIdle = false;
+  EXPECT_EQ(instance.editor->getFrame(), nullptr);  // closed for the host at once
+  EXPECT_EQ(view->trackingPasses, 3);               // the drag ran on to its end
+  instance.editor->idle();
 }
 
 TEST(AEffGUIEditor, KeysAnswerTrueOnlyWhenTheFrameHandledThemAndKnobModeIsShared) {

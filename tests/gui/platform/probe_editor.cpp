@@ -118,8 +118,7 @@ bool ProbeEditor::open(void* parentWindow) {
 }
 
 void ProbeEditor::close() {
-  delete frame;
-  frame = nullptr;
+  deleteFrame();
   // The modal view is handed to the frame only by tests that use it.
   if (views[5] && !views[5]->getFrame()) views[5]->forget();
   for (ProbeView*& view : views) view = nullptr;
