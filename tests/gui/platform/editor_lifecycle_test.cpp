@@ -131,8 +131,14 @@ TEST_F(EditorLifecycle, AThousandOpenAndCloseCyclesLeaveNothingBehind) {
   EXPECT_EQ(user->clientCount(), clients);
   EXPECT_EQ(user->resourceCount(), resources);
   EXPECT_EQ(childCount(parent), 0);
+#if !defined(__SANITIZE_ADDRESS__)
+  // (AddressSanitizer keeps freed memory in quarantine, so only LeakSanitizer
+  // speaks for memory there.)
   const long growth = residentKilobytes() - warmKilobytes;
   EXPECT_LT(growth * 1024 / (kCycles - kWarmUp), 64 * 1024) << growth << " kB";
+#else
+  (void)warmKilobytes;
+#endif
 }
 
 }  // namespace
