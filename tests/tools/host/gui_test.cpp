@@ -108,9 +108,7 @@ TEST_F(VsthostGui, BrassvelourEditorOpensAndCloses) {
   const char* fromEnv = std::getenv("VSTHOST_TEST_BRASSVELOUR");
   const std::string plugin = fromEnv != nullptr ? fromEnv : BRASSVELOUR_PLUGIN;
   if (plugin.empty()) GTEST_SKIP() << "the Brassvelour plug-in is not built yet";
-  if (runVsthost({"info", plugin}).out.find("HasEditor") == std::string::npos) {
-    GTEST_SKIP() << "this build of Brassvelour has no editor yet";
-  }
+  ASSERT_NE(runVsthost({"info", plugin}).out.find("HasEditor"), std::string::npos);
   const pid_t pid = startVsthost({"gui", plugin}, {{"DISPLAY", xvfb.name()}}, out, err);
   XClient x(xvfb.name());
   const unsigned long window = x.waitForWindow("Brassvelour 1.0.2 - vsthost", 10.0);
