@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int kStartTimeoutMs = 10000;
-
 unsigned long findByName(Display* display, Window parent, const std::string& title) {
   Window root = 0;
   Window parentOut = 0;
@@ -36,36 +34,6 @@ unsigned long findByName(Display* display, Window parent, const std::string& tit
 }
 
 }  // namespace
-
-XvfbDisplay::XvfbDisplay() {
-  int fds[2];
-  if (pipe(fds) != 0) return;
-  pid_ = fork();
-  if (pid_ == 0) {
-    close(fds[0]);
-    const std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-           "tcp", "-noreset", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  std::string number;
-  pollfd pfd{fds[0], POLLIN, 0};
-  while (poll(&pfd, 1, kStartTimeoutMs) > 0) {
-    char c = 0;
-    if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-    number.push_back(c);
-  }
-  close(fds[0]);
-  if (!number.empty()) name_ = ":" + number;
-}
-
-XvfbDisplay::~XvfbDisplay() {
-  if (pid_ <= 0) return;
-  kill(pid_, SIGTERM);
-  int status = 0;
-  waitpid(pid_, &status, 0);
-}
 
 XClient::XClient(const std::string& displayName) : displayName_(displayName) {
   display_ = XOpenDisplay(displayName.c_str());

@@ -5,22 +5,14 @@
 
 #include <string>
 
+#include "x_test_server.h"
+
 struct _XDisplay;
 
-// Starts Xvfb on a free display number (it picks one and reports it through
-// -displayfd) and stops it at the end.
-class XvfbDisplay {
+// A private X server on a free display number (found through -displayfd).
+class XvfbDisplay : public XTestServer {
  public:
-  XvfbDisplay();
-  ~XvfbDisplay();
-  XvfbDisplay(const XvfbDisplay&) = delete;
-  XvfbDisplay& operator=(const XvfbDisplay&) = delete;
-  bool running() const { return !name_.empty(); }
-  const std::string& name() const { return name_; }  // ":N"
-
- private:
-  pid_t pid_ = -1;
-  std::string name_;
+  const std::string& name() const { return displayName(); }  // ":N"
 };
 
 // A client connection used to find, measure, photograph and close windows.
