@@ -17,21 +17,8 @@
 
 namespace {
 
-enum Parameter : VstInt32 {
-  kFeedBack = 0,
-  kMix = 1,
-  kDelay = 2,
-  kCutoff = 3,
-  kResonance = 4,
-  kITime = 5,
-  kSaturation = 6,
-  kMaxDelay = 7,
-  kSync = 8,
-  kResolution = 9,
-  kMode = 10,
-  kInputLevel = 12,
-  kOutputLevel = 13,
-};
+// Parameter indices and level reports, as the effect numbers them.
+using Effect = VornBrassvelour;
 
 constexpr long kDefaultWidth = 500;
 constexpr long kDefaultHeight = 375;
@@ -55,11 +42,11 @@ CRect placed(long left, long top, long width, long height) {
 }  // namespace
 
 void delayStringConvert(float, char* text, void* data) {
-  static_cast<AudioEffect*>(data)->getParameterDisplay(kDelay, text);
+  static_cast<AudioEffect*>(data)->getParameterDisplay(Effect::kDelay, text);
 }
 
 void maxStringConvert(float, char* text, void* data) {
-  static_cast<AudioEffect*>(data)->getParameterDisplay(kMaxDelay, text);
+  static_cast<AudioEffect*>(data)->getParameterDisplay(Effect::kMaxDelay, text);
 }
 
 float meterLevel(float peak) {
@@ -131,20 +118,22 @@ bool VornBrassvelourEditor::open(void* parentWindow) {
 void VornBrassvelourEditor::addControls() {
   CPoint origin(0, 0);
   const long delayFrameHeight = heightOf(delayKnob) / kDelayKnobFrames;
-  auto* delay = new CAnimKnob(placed(209, 95, widthOf(delayKnob), delayFrameHeight), this, kDelay,
-                              kDelayKnobFrames, delayFrameHeight, delayKnob, origin);
+  auto* delay =
+      new CAnimKnob(placed(209, 95, widthOf(delayKnob), delayFrameHeight), this, Effect::kDelay,
+                    kDelayKnobFrames, delayFrameHeight, delayKnob, origin);
   delay->setHandleBitmap(smallKnob);
   delay->setWheelInc(kWheelStep);
   delay->setTransparency(true);
-  delay->setValue(effect->getParameter(kDelay));
-  frame->addView(knobs[kDelay] = delay);
+  delay->setValue(effect->getParameter(Effect::kDelay));
+  frame->addView(knobs[Effect::kDelay] = delay);
 
   const long knobFrameHeight = heightOf(smallKnob) / kSmallKnobFrames;
   const struct {
     VstInt32 tag;
     long left, top;
-  } smallKnobs[] = {{kMaxDelay, 350, 149}, {kFeedBack, 350, 79},  {kITime, 120, 149},
-                    {kCutoff, 40, 79},     {kResonance, 120, 79}, {kSaturation, 40, 149}};
+  } smallKnobs[] = {{Effect::kMaxDelay, 350, 149}, {Effect::kFeedback, 350, 79},
+                    {Effect::kITime, 120, 149},    {Effect::kCutoff, 40, 79},
+                    {Effect::kResonance, 120, 79}, {Effect::kSaturation, 40, 149}};
   for (const auto& place : smallKnobs) {
     auto* knob =
         new CAnimKnob(placed(place.left, place.top, widthOf(smallKnob), knobFrameHeight), this,
@@ -156,10 +145,10 @@ void VornBrassvelourEditor::addControls() {
   }
 
   const long trackWidth = widthOf(sliderTrack);
-  mixSlider = new CHorizontalSlider(placed(30, 355, trackWidth, heightOf(sliderTrack)), this, kMix,
-                                    31, 30 + trackWidth - widthOf(sliderHandle), sliderHandle,
-                                    sliderTrack, origin, kRight);
-  mixSlider->setValue(effect->getParameter(kMix));
+  mixSlider = new CHorizontalSlider(placed(30, 355, trackWidth, heightOf(sliderTrack)), this,
+                                    Effect::kMix, 31, 30 + trackWidth - widthOf(sliderHandle),
+                                    sliderHandle, sliderTrack, origin, kRight);
+  mixSlider->setValue(effect->getParameter(Effect::kMix));
   mixSlider->setWheelInc(kWheelStep);
   mixSlider->setDefaultValue(0.5f);
   frame->addView(mixSlider);
@@ -175,18 +164,19 @@ void VornBrassvelourEditor::addControls() {
   }
 
   syncToggle = new COnOffButton(placed(325, 27, widthOf(syncButton), heightOf(syncButton) / 2),
-                                this, kSync, syncButton, kPostListenerUpdate);
-  syncToggle->setValue(effect->getParameter(kSync));
+                                this, Effect::kSync, syncButton, kPostListenerUpdate);
+  syncToggle->setValue(effect->getParameter(Effect::kSync));
   frame->addView(syncToggle);
   modeToggle = new COnOffButton(placed(210, 27, widthOf(modeButton), heightOf(modeButton) / 2),
-                                this, kMode, modeButton, kPostListenerUpdate);
-  modeToggle->setValue(effect->getParameter(kMode));
+                                this, Effect::kMode, modeButton, kPostListenerUpdate);
+  modeToggle->setValue(effect->getParameter(Effect::kMode));
   frame->addView(modeToggle);
 
-  resolutionMenu = new COptionMenu(CRect(375, 27, 425, 42), this, kResolution, nullptr, nullptr, 0);
+  resolutionMenu =
+      new COptionMenu(CRect(375, 27, 425, 42), this, Effect::kResolution, nullptr, nullptr, 0);
   for (int entry = 0; entry < vorn::kNumResolutions; ++entry)
     resolutionMenu->addEntry(vorn::resolutions[entry], entry);
-  resolutionMenu->setValue(effect->getParameter(kResolution) * kDivisionSteps);
+  resolutionMenu->setValue(effect->getParameter(Effect::kResolution) * kDivisionSteps);
   frame->addView(resolutionMenu);
 
   const struct {
@@ -194,8 +184,8 @@ void VornBrassvelourEditor::addControls() {
     CRect size;
     CParamDisplay::StringConvertWithData convert;
     VstInt32 parameter;
-  } readOuts[] = {{delayDisplay, CRect(210, 195, 290, 205), delayStringConvert, kDelay},
-                  {maxDisplay, CRect(340, 195, 400, 205), maxStringConvert, kMaxDelay}};
+  } readOuts[] = {{delayDisplay, CRect(210, 195, 290, 205), delayStringConvert, Effect::kDelay},
+                  {maxDisplay, CRect(340, 195, 400, 205), maxStringConvert, Effect::kMaxDelay}};
   for (const auto& readOut : readOuts) {
     readOut.display = new CParamDisplay(readOut.size, nullptr, 1);
     readOut.display->setFont(kFontVerySmall);
@@ -235,16 +225,16 @@ void VornBrassvelourEditor::idle() {
 void VornBrassvelourEditor::valueChanged(CDrawContext*, CControl* control) {
   auto* effectX = static_cast<AudioEffectX*>(effect);
   const long tag = control->getTag();
-  if (tag == kResolution)
-    effectX->setParameterAutomated(kResolution, control->getValue() / kDivisionSteps);
-  else if (tag >= 0 && tag <= kMode)
+  if (tag == Effect::kResolution)
+    effectX->setParameterAutomated(Effect::kResolution, control->getValue() / kDivisionSteps);
+  else if (tag >= 0 && tag <= Effect::kMode)
     effectX->setParameterAutomated(static_cast<VstInt32>(tag), control->getValue());
   else
     return;
   control->setDirty(true);
   // Both read-outs and both delay knobs show values the edit may have moved.
-  for (CControl* shown :
-       std::initializer_list<CControl*>{delayDisplay, maxDisplay, knobs[kDelay], knobs[kMaxDelay]})
+  for (CControl* shown : std::initializer_list<CControl*>{
+           delayDisplay, maxDisplay, knobs[Effect::kDelay], knobs[Effect::kMaxDelay]})
     if (shown) shown->setDirty(true);
 }
 
@@ -253,9 +243,9 @@ void VornBrassvelourEditor::setParameter(VstInt32 index, float value) {
     mailbox.post(index, value);
     return;
   }
-  if (!frame || index < 0 || index > kOutputLevel) return;
-  if (index == kInputLevel || index == kOutputLevel) {
-    CVuMeter* meter = index == kInputLevel ? inputMeter : outputMeter;
+  if (!frame || index < 0 || index > Effect::kOutputLevelIndex) return;
+  if (index == Effect::kInputLevelIndex || index == Effect::kOutputLevelIndex) {
+    CVuMeter* meter = index == Effect::kInputLevelIndex ? inputMeter : outputMeter;
     if (meter) meter->setValue(meterLevel(value));
     return;
   }
@@ -269,19 +259,19 @@ void VornBrassvelourEditor::showParameter(VstInt32 index) {
   if (!frame) return;
   const float p = effect->getParameter(index);
   switch (index) {
-    case kFeedBack:
-    case kCutoff:
-    case kResonance:
-    case kITime:
-    case kSaturation:
+    case Effect::kFeedback:
+    case Effect::kCutoff:
+    case Effect::kResonance:
+    case Effect::kITime:
+    case Effect::kSaturation:
       if (knobs[index]) knobs[index]->setValue(p);
       break;
-    case kMix:
+    case Effect::kMix:
       if (mixSlider) mixSlider->setValue(p);
       break;
-    case kDelay:
-    case kMaxDelay: {
-      CParamDisplay* display = index == kDelay ? delayDisplay : maxDisplay;
+    case Effect::kDelay:
+    case Effect::kMaxDelay: {
+      CParamDisplay* display = index == Effect::kDelay ? delayDisplay : maxDisplay;
       if (knobs[index]) {
         knobs[index]->setValue(p);
         knobs[index]->setDirty(true);
@@ -292,13 +282,13 @@ void VornBrassvelourEditor::showParameter(VstInt32 index) {
       }
       break;
     }
-    case kSync:
+    case Effect::kSync:
       if (syncToggle) syncToggle->setValue(p);
       break;
-    case kResolution:
+    case Effect::kResolution:
       if (resolutionMenu) resolutionMenu->setCurrent(static_cast<long>(p * kDivisionSteps), true);
       break;
-    case kMode:
+    case Effect::kMode:
       if (modeToggle) modeToggle->setValue(p);
       break;
     default:
