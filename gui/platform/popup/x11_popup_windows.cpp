@@ -10,15 +10,9 @@
 
 #include "gui/core/cframe.h"
 #include "gui/platform/x11/x11_keys.h"
+#include "gui/platform/x11/x11_reply.h"
 
 namespace {
-
-template <class T>
-struct FreeDeleter {
-  void operator()(T* p) const { std::free(p); }
-};
-template <class T>
-using Reply = std::unique_ptr<T, FreeDeleter<T>>;
 
 constexpr std::uint32_t kPointerEvents =
     XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION;
@@ -97,7 +91,7 @@ bool X11PopupWindows::begin() {
 
 void X11PopupWindows::tryGrabs() {
   if (!pointerGrabbed) {
-    Reply<xcb_grab_pointer_reply_t> reply(xcb_grab_pointer_reply(
+    XcbReply<xcb_grab_pointer_reply_t> reply(xcb_grab_pointer_reply(
         connection,
         xcb_grab_pointer(connection, 1, screen->root, kPointerEvents, XCB_GRAB_MODE_ASYNC,
                          XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
@@ -105,7 +99,7 @@ void X11PopupWindows::tryGrabs() {
     pointerGrabbed = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
   }
   if (!keyboardGrabbed) {
-    Reply<xcb_grab_keyboard_reply_t> reply(
+    XcbReply<xcb_grab_keyboard_reply_t> reply(
         xcb_grab_keyboard_reply(connection,
                                 xcb_grab_keyboard(connection, 1, screen->root, XCB_CURRENT_TIME,
                                                   XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
@@ -118,7 +112,7 @@ CRect X11PopupWindows::workArea(const CRect& editorArea) {
   const CRect wholeScreen(0, 0, screen->width_in_pixels, screen->height_in_pixels);
   const xcb_query_extension_reply_t* randr = xcb_get_extension_data(connection, &xcb_randr_id);
   if (!randr || !randr->present) return wholeScreen;
-  Reply<xcb_randr_get_monitors_reply_t> monitors(xcb_randr_get_monitors_reply(
+  XcbReply<xcb_randr_get_monitors_reply_t> monitors(xcb_randr_get_monitors_reply(
       connection, xcb_randr_get_monitors(connection, screen->root, 1), nullptr));
   if (!monitors) return wholeScreen;
   std::vector<CRect> rects;

@@ -99,14 +99,13 @@ void X11BackBuffer::present(const CRect& area) {
     putImage(area);
     return;
   }
-  xcb_shm_put_image(connection, window, gc,
-                    static_cast<std::uint16_t>(cairo_image_surface_get_width(image)),
-                    static_cast<std::uint16_t>(cairo_image_surface_get_height(image)),
-                    static_cast<std::uint16_t>(area.left), static_cast<std::uint16_t>(area.top),
-                    static_cast<std::uint16_t>(area.width()),
-                    static_cast<std::uint16_t>(area.height()), static_cast<std::int16_t>(area.left),
-                    static_cast<std::int16_t>(area.top), depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
-                    segment, 0);
+  xcb_shm_put_image(
+      connection, window, gc, static_cast<std::uint16_t>(cairo_image_surface_get_width(image)),
+      static_cast<std::uint16_t>(cairo_image_surface_get_height(image)),
+      static_cast<std::uint16_t>(area.left), static_cast<std::uint16_t>(area.top),
+      static_cast<std::uint16_t>(area.width()), static_cast<std::uint16_t>(area.height()),
+      static_cast<std::int16_t>(area.left), static_cast<std::int16_t>(area.top), depth,
+      XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment, 0);
 }
 
 void X11BackBuffer::putImage(const CRect& area) {

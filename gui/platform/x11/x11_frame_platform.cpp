@@ -11,14 +11,9 @@
 
 #include "gui/core/cframe.h"
 #include "gui/platform/x11/x11_forwarded_events.h"
+#include "gui/platform/x11/x11_reply.h"
 
 namespace {
-
-struct FreeDeleter {
-  void operator()(void* p) const { std::free(p); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
 
 using Clock = std::chrono::steady_clock;
 
@@ -103,7 +98,7 @@ std::unique_ptr<CFramePlatform> X11FramePlatform::create(CFrame& frame, std::uin
     return nullptr;
   }
   // The parent's geometry tells whether the id is a window, and on which screen.
-  Reply<xcb_get_geometry_reply_t> geometry(
+  XcbReply<xcb_get_geometry_reply_t> geometry(
       xcb_get_geometry_reply(connection, xcb_get_geometry(connection, parent), nullptr));
   xcb_screen_t* screen = geometry ? screenWithRoot(connection, geometry->root) : nullptr;
   if (!screen) {
@@ -142,7 +137,7 @@ X11FramePlatform::~X11FramePlatform() {
 bool X11FramePlatform::openWindow(std::uint32_t parent, long width, long height) {
   width = std::clamp(width, 1L, 32767L);
   height = std::clamp(height, 1L, 32767L);
-  Reply<xcb_get_window_attributes_reply_t> parentAttributes(xcb_get_window_attributes_reply(
+  XcbReply<xcb_get_window_attributes_reply_t> parentAttributes(xcb_get_window_attributes_reply(
       connection, xcb_get_window_attributes(connection, parent), nullptr));
   if (!parentAttributes) return false;
 
@@ -181,7 +176,8 @@ bool X11FramePlatform::openWindow(std::uint32_t parent, long width, long height)
   xcb_create_gc(connection, gc, window, 0, nullptr);
 
   const xcb_setup_t* setup = xcb_get_setup(connection);
-  const bool swapBytes = (setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST) != hostIsLittleEndian();
+  const bool swapBytes =
+      (setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST) != hostIsLittleEndian();
   backBuffer = std::make_unique<X11BackBuffer>(connection, window, gc, depth, swapBytes);
   if (!atoms.intern(connection)) return false;
 
@@ -217,7 +213,7 @@ void X11FramePlatform::presentDrawing(const std::vector<CRect>& areas) {
 
 CPoint X11FramePlatform::pointerLocation() {
   if (!usable()) return CPoint();
-  Reply<xcb_query_pointer_reply_t> reply(
+  XcbReply<xcb_query_pointer_reply_t> reply(
       xcb_query_pointer_reply(connection, xcb_query_pointer(connection, window), nullptr));
   if (!reply || !reply->same_screen) return CPoint();
   return CPoint(reply->win_x, reply->win_y);
@@ -225,7 +221,7 @@ CPoint X11FramePlatform::pointerLocation() {
 
 long X11FramePlatform::pointerButtons() {
   if (!usable()) return 0;
-  Reply<xcb_query_pointer_reply_t> reply(
+  XcbReply<xcb_query_pointer_reply_t> reply(
       xcb_query_pointer_reply(connection, xcb_query_pointer(connection, window), nullptr));
   if (!reply) return 0;
   long buttons = modifierBits(reply->mask);
@@ -268,10 +264,7 @@ bool X11FramePlatform::waitDoubleClick() {
       std::free(event);
       return false;
     }
-    if (deferred.size() < kMaxDeferredEvents)
-      deferred.push_back(event);
-    else
-      std::free(event);
+    defer(event);
   }
 }
 
@@ -290,10 +283,7 @@ bool X11FramePlatform::waitDrag() {
       std::free(event);
       return type == XCB_MOTION_NOTIFY;
     }
-    if (deferred.size() < kMaxDeferredEvents)
-      deferred.push_back(event);
-    else
-      std::free(event);
+    defer(event);
   }
 }
 
@@ -325,7 +315,7 @@ bool X11FramePlatform::resize(long width, long height) {
 
 bool X11FramePlatform::position(long& x, long& y) {
   if (!usable()) return false;
-  Reply<xcb_get_geometry_reply_t> geometry(
+  XcbReply<xcb_get_geometry_reply_t> geometry(
       xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
   if (!geometry) return false;
   x = geometry->x;
@@ -344,7 +334,7 @@ bool X11FramePlatform::moveTo(long x, long y) {
 
 bool X11FramePlatform::screenPosition(long& x, long& y) {
   if (!usable()) return false;
-  Reply<xcb_translate_coordinates_reply_t> reply(xcb_translate_coordinates_reply(
+  XcbReply<xcb_translate_coordinates_reply_t> reply(xcb_translate_coordinates_reply(
       connection, xcb_translate_coordinates(connection, window, screen->root, 0, 0), nullptr));
   if (!reply) return false;
   x = reply->dst_x;
@@ -388,18 +378,22 @@ void X11FramePlatform::dispatchEvents(int waitMilliseconds) {
     // Inside a control's mouse tracking only drawing and window news are
     // handled; clicks and keys wait until the tracking is over.
     if (!outermost && isInput(event)) {
-      if (deferred.size() < kMaxDeferredEvents) {
-        deferred.push_back(event);
-        continue;
-      }
-    } else {
-      handle(event);
+      defer(event);
+      continue;
     }
+    handle(event);
     std::free(event);
   }
   std::free(first);
   if (!xcb_connection_has_error(connection)) xcb_flush(connection);
   --dispatchDepth;
+}
+
+void X11FramePlatform::defer(xcb_generic_event_t* event) {
+  if (deferred.size() < kMaxDeferredEvents)
+    deferred.push_back(event);
+  else
+    std::free(event);  // a flood: the oldest input is worth more than the newest
 }
 
 void X11FramePlatform::handle(xcb_generic_event_t* event) {

@@ -51,6 +51,8 @@ class X11FramePlatform : public CFramePlatform {
   bool usable() const;
   // The next event, waiting up to `milliseconds`; null when none came.
   xcb_generic_event_t* waitEvent(int milliseconds);
+  // Keeps input for the outermost dispatch (takes ownership of `event`).
+  void defer(xcb_generic_event_t* event);
   void handle(xcb_generic_event_t* event);
   void handleButton(const xcb_button_press_event_t& press);
   void handleKey(const xcb_key_press_event_t& key, bool down);

@@ -8,18 +8,13 @@
 
 #include "gui/core/cframe.h"
 #include "gui/platform/uri_list.h"
+#include "gui/platform/x11/x11_reply.h"
 
 namespace {
 
 constexpr std::uint32_t kXdndVersion = 5;
 constexpr std::uint32_t kMoreThanThreeTypes = 1;
 constexpr std::uint32_t kMaxOfferedTypes = 256;
-
-struct FreeDeleter {
-  void operator()(void* p) const { std::free(p); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
 
 std::string localHostName() {
   char name[256] = {};
@@ -83,7 +78,7 @@ xcb_atom_t XdndTarget::chooseType(const xcb_client_message_event_t& enter) {
   if (l[1] & kMoreThanThreeTypes) {
     auto cookie = xcb_get_property(connection, 0, l[0], atoms.xdndTypeList, XCB_ATOM_ATOM, 0,
                                    kMaxOfferedTypes);
-    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection, cookie, nullptr));
+    XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection, cookie, nullptr));
     if (reply && reply->format == 32) {
       const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
       const int count = xcb_get_property_value_length(reply.get()) / 4;
@@ -103,7 +98,7 @@ CPoint XdndTarget::framePoint(std::uint32_t packed) {
   const auto x = static_cast<std::int16_t>(packed >> 16);
   const auto y = static_cast<std::int16_t>(packed & 0xffff);
   auto cookie = xcb_translate_coordinates(connection, root, window, x, y);
-  Reply<xcb_translate_coordinates_reply_t> reply(
+  XcbReply<xcb_translate_coordinates_reply_t> reply(
       xcb_translate_coordinates_reply(connection, cookie, nullptr));
   if (!reply) return lastPoint;
   return CPoint(reply->dst_x, reply->dst_y);
@@ -162,7 +157,7 @@ void XdndTarget::handleSelectionNotify(const xcb_selection_notify_event_t& notif
 void XdndTarget::readDroppedData() {
   auto cookie = xcb_get_property(connection, 1, window, atoms.dropProperty,
                                  XCB_GET_PROPERTY_TYPE_ANY, 0, kMaxDropBytes / 4 + 1);
-  Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection, cookie, nullptr));
+  XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection, cookie, nullptr));
   data = Data::refused;
   if (!reply) return;
   const bool whole = reply->bytes_after == 0 && reply->type != atoms.incr && reply->format == 8;
