@@ -132,8 +132,6 @@ std::uint32_t AEffGUIEditor::getTicks() {
                                     static_cast<std::uint64_t>(now.tv_nsec) / 1000000u);
 }
 
-std::int32_t AEffGUIEditor::getKnobMode() { return knobMode.load(std::memory_order_relaxed); }
-
 bool AEffGUIEditor::sizeWindow(long width, long height) {
   auto* effectX = dynamic_cast<AudioEffectX*>(effect);
   if (!effectX) return false;

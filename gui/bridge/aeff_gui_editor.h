@@ -37,7 +37,6 @@ class AEffGUIEditor : public AEffEditor, public CFrameEditor {
 
   // Milliseconds of the monotonic clock, wrapping at 2^32.
   std::uint32_t getTicks() override;
-  std::int32_t getKnobMode() override;
   bool sizeWindow(long width, long height) override;
   // Blocks the calling thread for `ms` milliseconds.
   void wait(std::uint32_t ms);

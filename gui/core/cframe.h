@@ -109,6 +109,8 @@ class CFrame : public CViewContainer {
 
  protected:
   bool initFrame(void* window);
+  // Ends the drag in progress: a drop, or the pointer leaving.
+  void endDrag(const CPoint& where, bool dropped);
 
   CFrameEditor* editor = nullptr;
   void* window = nullptr;

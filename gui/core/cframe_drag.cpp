@@ -32,19 +32,17 @@ void CFrame::platformDragMove(const CPoint& where) {
   context->forget();
 }
 
-void CFrame::platformDragLeave(const CPoint& where) {
-  if (!gDragContainer) return;
-  CDrawContext* context = createDrawContext();
-  onDragLeave(context, gDragContainer, where);
-  setCursor(kArrowCursorType);
-  context->forget();
-  releaseDragContainer();
-}
+void CFrame::platformDragLeave(const CPoint& where) { endDrag(where, false); }
 
-void CFrame::platformDrop(const CPoint& where) {
+void CFrame::platformDrop(const CPoint& where) { endDrag(where, true); }
+
+void CFrame::endDrag(const CPoint& where, bool dropped) {
   if (!gDragContainer) return;
   CDrawContext* context = createDrawContext();
-  onDrop(context, gDragContainer, where);
+  if (dropped)
+    onDrop(context, gDragContainer, where);
+  else
+    onDragLeave(context, gDragContainer, where);
   setCursor(kArrowCursorType);
   context->forget();
   releaseDragContainer();

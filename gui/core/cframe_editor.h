@@ -15,8 +15,6 @@ class CFrameEditor {
   virtual void doIdleStuff() = 0;
   // Milliseconds of the editor's time base.
   virtual std::uint32_t getTicks() = 0;
-  // The process-wide knob mode the host chose.
-  virtual std::int32_t getKnobMode() = 0;
   // Asks the host to resize its window (when it can); true when it did.
   virtual bool sizeWindow(long width, long height) = 0;
 };

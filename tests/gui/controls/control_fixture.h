@@ -47,7 +47,6 @@ class LoggingEditor : public CFrameEditor {
   void endEdit(std::int32_t index) override { log.push_back("end " + std::to_string(index)); }
   void doIdleStuff() override { ++idles; }
   std::uint32_t getTicks() override { return ticks; }
-  std::int32_t getKnobMode() override { return knobMode.load(); }
   bool sizeWindow(long, long) override { return false; }
 
   std::vector<std::string>& log;

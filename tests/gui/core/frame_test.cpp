@@ -14,7 +14,6 @@ class FakeEditor : public CFrameEditor {
   void endEdit(std::int32_t index) override { ended = index; }
   void doIdleStuff() override { ++idles; }
   std::uint32_t getTicks() override { return 1234; }
-  std::int32_t getKnobMode() override { return 2; }
   bool sizeWindow(long width, long height) override {
     askedWidth = width;
     askedHeight = height;
