@@ -101,6 +101,11 @@ void CControl::notifyIfDirty(CDrawContext* context) {
   if (isDirty() && listener) listener->valueChanged(context, this);
 }
 
+bool CControl::listenerTookModifierClick(CDrawContext* context, long button) {
+  return listener && (button & kModifierMask) &&
+         listener->controlModifierClicked(context, this, button) != 0;
+}
+
 void CControl::stepValue(CDrawContext* context, float steps) {
   value += steps * wheelInc;
   bounceValue();

@@ -73,6 +73,8 @@ class CControl : public CView {
   float drawableValue() const;
   // Tells the listener when the value changed.
   void notifyIfDirty(CDrawContext* context);
+  // A click with a modifier goes to the listener first; true when it took it.
+  bool listenerTookModifierClick(CDrawContext* context, long button);
   // A wheel or arrow-key step of `steps` increments, inside an edit gesture.
   void stepValue(CDrawContext* context, float steps);
   // Shared by knobs and sliders: the wheel (a tenth with Shift) and the arrow keys.

@@ -130,9 +130,7 @@ void CKnob::mouse(CDrawContext* context, CPoint& where, long button) {
   if (!mouseEnabled) return;
   if (button == -1) button = context ? context->getMouseButtons() : 0;
   if (!(button & kMouseLeft)) return;
-  if (listener && (button & kModifierMask) &&
-      listener->controlModifierClicked(context, this, button) != 0)
-    return;
+  if (listenerTookModifierClick(context, button)) return;
   if (checkDefaultValue(context, button)) return;
 
   const long knobMode = parentFrame ? parentFrame->getKnobMode() : 0;

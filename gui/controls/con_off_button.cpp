@@ -37,9 +37,7 @@ void COnOffButton::mouse(CDrawContext* context, CPoint&, long button) {
   if (!mouseEnabled) return;
   if (button == -1) button = context ? context->getMouseButtons() : 0;
   if (!(button & kMouseLeft)) return;
-  if (listener && (button & kModifierMask) &&
-      listener->controlModifierClicked(context, this, button) != 0)
-    return;
+  if (listenerTookModifierClick(context, button)) return;
   // Values in (-1, 1) count as off; anything else (NaN, infinities, far
   // outside the range) as on, without converting it to an integer.
   const bool off = std::fabs(value) < 1.f;

@@ -116,9 +116,7 @@ void CSlider::draw(CDrawContext* context) {
 void CSlider::mouse(CDrawContext* context, CPoint& where, long button) {
   if (!mouseEnabled) return;
   if (button == -1) button = context ? context->getMouseButtons() : 0;
-  if (listener && (button & kModifierMask) &&
-      listener->controlModifierClicked(context, this, button) != 0)
-    return;
+  if (listenerTookModifierClick(context, button)) return;
   if (checkDefaultValue(context, button)) return;
   if (!(button & kMouseLeft)) return;
 
