@@ -21,21 +21,10 @@ VstIntPtr host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
   return opcode == audioMasterVersion ? 2400 : 0;
 }
 
-struct Session {
-  Session() {
-    if (!server.running()) return;
-    setenv("DISPLAY", server.displayName().c_str(), 1);
-    user = std::make_unique<XTestClient>(server.displayName());
-    parent = user->createWindow(0, 0, 500, 375);
-    VornBrassvelourEditor::install();
-  }
-  XTestServer server;
-  std::unique_ptr<XTestClient> user;
-  xcb_window_t parent = XCB_NONE;
-};
-
-Session& session() {
-  static Session shared;
+// The X server and the host window every benchmark here shares.
+HostDisplay& session() {
+  static HostDisplay shared(0, 0, 500, 375);
+  VornBrassvelourEditor::install();
   return shared;
 }
 
@@ -60,12 +49,13 @@ struct Plugin {
 };
 
 void BM_EditorOpenToFirstCompleteDraw(benchmark::State& state) {
-  if (!session().server.running()) return state.SkipWithError("no Xvfb");
+  if (!session().ready()) return state.SkipWithError("no Xvfb");
   Plugin plugin;
   for (auto _ : state) {
     plugin.open();
-    static_cast<AEffGUIEditor*>(plugin.effect->getEditor())->getFrame()->draw(
-        static_cast<CDrawContext*>(nullptr));
+    static_cast<AEffGUIEditor*>(plugin.effect->getEditor())
+        ->getFrame()
+        ->draw(static_cast<CDrawContext*>(nullptr));
     state.PauseTiming();
     plugin.dispatch(effEditClose);
     state.ResumeTiming();
@@ -74,7 +64,7 @@ void BM_EditorOpenToFirstCompleteDraw(benchmark::State& state) {
 BENCHMARK(BM_EditorOpenToFirstCompleteDraw)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_EditorIdleWithMetersMovingAndAudioRunning(benchmark::State& state) {
-  if (!session().server.running()) return state.SkipWithError("no Xvfb");
+  if (!session().ready()) return state.SkipWithError("no Xvfb");
   Plugin plugin;
   plugin.open();
   auto* editor = static_cast<AEffGUIEditor*>(plugin.effect->getEditor());
@@ -105,7 +95,8 @@ void BM_EditorIdleWithMetersMovingAndAudioRunning(benchmark::State& state) {
   running = false;
   audio.join();
   const double passes = static_cast<double>(state.iterations());
-  state.counters["pixels_per_pass"] = (platform->presenter()->presentedPixels() - pixelsBefore) / passes;
+  state.counters["pixels_per_pass"] =
+      (platform->presenter()->presentedPixels() - pixelsBefore) / passes;
   state.counters["socket_bytes_per_pass"] =
       (platform->presenter()->socketImageBytes() - socketBefore) / passes;
   state.counters["shared_memory"] = platform->presenter()->usesSharedMemory();

@@ -19,21 +19,10 @@ namespace {
 constexpr long kWidth = 500;
 constexpr long kHeight = 375;
 
-struct Display {
-  Display() {
-    if (!server.running()) return;
-    setenv("DISPLAY", server.displayName().c_str(), 1);
-    user = std::make_unique<XTestClient>(server.displayName());
-    parent = user->createWindow(0, 0, kWidth, kHeight);
-    installX11FramePlatform();
-  }
-  XTestServer server;
-  std::unique_ptr<XTestClient> user;
-  xcb_window_t parent = XCB_NONE;
-};
-
-Display& display() {
-  static Display shared;
+// The X server and the host window every benchmark here shares.
+HostDisplay& display() {
+  static HostDisplay shared(0, 0, kWidth, kHeight);
+  installX11FramePlatform();
   return shared;
 }
 
@@ -81,7 +70,7 @@ void idlePass(CFrame* frame) {
 }
 
 void BM_WindowIdleTwoDirtyMeters(benchmark::State& state) {
-  if (!display().server.running()) return state.SkipWithError("no Xvfb");
+  if (!display().ready()) return state.SkipWithError("no Xvfb");
   CFrame* frame = openFrame();
   Meter* meters[2] = {new Meter(CRect(458, 65, 468, 165)), new Meter(CRect(478, 65, 488, 165))};
   for (Meter* meter : meters) frame->addView(meter);
@@ -94,7 +83,8 @@ void BM_WindowIdleTwoDirtyMeters(benchmark::State& state) {
     idlePass(frame);
   }
   const double passes = static_cast<double>(state.iterations());
-  state.counters["pixels_per_pass"] = (platform->presenter()->presentedPixels() - pixelsBefore) / passes;
+  state.counters["pixels_per_pass"] =
+      (platform->presenter()->presentedPixels() - pixelsBefore) / passes;
   state.counters["socket_bytes_per_pass"] =
       (platform->presenter()->socketImageBytes() - socketBefore) / passes;
   state.counters["shared_memory"] = platform->presenter()->usesSharedMemory();
@@ -103,7 +93,7 @@ void BM_WindowIdleTwoDirtyMeters(benchmark::State& state) {
 BENCHMARK(BM_WindowIdleTwoDirtyMeters)->MeasureProcessCPUTime();
 
 void BM_WindowIdleNothingDirty(benchmark::State& state) {
-  if (!display().server.running()) return state.SkipWithError("no Xvfb");
+  if (!display().ready()) return state.SkipWithError("no Xvfb");
   CFrame* frame = openFrame();
   for (auto _ : state) idlePass(frame);
   delete frame;
@@ -111,7 +101,7 @@ void BM_WindowIdleNothingDirty(benchmark::State& state) {
 BENCHMARK(BM_WindowIdleNothingDirty)->MeasureProcessCPUTime();
 
 void BM_OpenFrameWithBackground(benchmark::State& state) {
-  if (!display().server.running()) return state.SkipWithError("no Xvfb");
+  if (!display().ready()) return state.SkipWithError("no Xvfb");
   for (auto _ : state) delete openFrame();
 }
 BENCHMARK(BM_OpenFrameWithBackground)->Unit(benchmark::kMillisecond)->UseRealTime();

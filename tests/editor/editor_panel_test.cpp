@@ -23,13 +23,11 @@ constexpr int kParentY = 100;
 constexpr int kCloseStripX = 51 + 200, kCloseStripY = 137 + 52;
 constexpr int kDonationStripX = 51 + 100, kDonationStripY = 137 + 32;
 
-class EditorPanel : public ::testing::Test {
+class EditorPanel : public ::testing::Test, public HostDisplay {
  protected:
+  EditorPanel() : HostDisplay(kParentX, kParentY, 500, 375) {}
   void SetUp() override {
-    if (!server.running()) GTEST_SKIP() << "Xvfb is not available";
-    setenv("DISPLAY", server.displayName().c_str(), 1);
-    user = std::make_unique<XTestClient>(server.displayName());
-    parent = user->createWindow(kParentX, kParentY, 500, 375);
+    if (!ready()) GTEST_SKIP() << "Xvfb is not available";
     plugin.openIn(parent);
     plugin.idleFor(100);
   }
@@ -84,9 +82,6 @@ class EditorPanel : public ::testing::Test {
     user->savePng(parent, std::string(ARTIFACT_DIR) + "/" + name);
   }
 
-  XTestServer server;
-  std::unique_ptr<XTestClient> user;
-  xcb_window_t parent = XCB_NONE;
   BrassvelourInstance plugin;
 };
 

@@ -61,11 +61,3 @@ void ProbeInstance::idleFor(int milliseconds) {
     std::this_thread::sleep_for(std::chrono::microseconds(16667));
   }
 }
-
-EditorFixtureBase::EditorFixtureBase() {
-  if (!server.running()) return;
-  // The editor connects to the display the host runs on.
-  setenv("DISPLAY", server.displayName().c_str(), 1);
-  user = std::make_unique<XTestClient>(server.displayName());
-  parent = user->createWindow(kParentX, kParentY, kProbeWidth, kProbeHeight);
-}

@@ -29,14 +29,9 @@ class ProbeInstance {
   ProbeEffect* effect = nullptr;
 };
 
-class EditorFixtureBase {
+class EditorFixtureBase : public HostDisplay {
  public:
-  EditorFixtureBase();
-  bool ready() const { return server.running(); }
-
-  XTestServer server;
-  std::unique_ptr<XTestClient> user;
-  xcb_window_t parent = XCB_NONE;
+  EditorFixtureBase() : HostDisplay(kParentX, kParentY, kProbeWidth, kProbeHeight) {}
   static constexpr int kParentX = 100;
   static constexpr int kParentY = 100;
 };

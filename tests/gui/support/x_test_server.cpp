@@ -265,3 +265,10 @@ std::uint64_t XTestClient::areaHash(xcb_window_t window, int x, int y, int width
     hash = (hash ^ byte) * 1099511628211ull;
   return hash;
 }
+
+HostDisplay::HostDisplay(int x, int y, int width, int height) {
+  if (!server.running()) return;
+  setenv("DISPLAY", server.displayName().c_str(), 1);
+  user = std::make_unique<XTestClient>(server.displayName());
+  parent = user->createWindow(x, y, width, height);
+}

@@ -8,6 +8,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class XTestServer {
@@ -74,4 +75,17 @@ class XTestClient {
 
   xcb_connection_t* conn = nullptr;
   xcb_screen_t* screen = nullptr;
+};
+
+// What a host offers an editor under test: a private X server that this
+// process's DISPLAY names (editors connect to it), a user on it, and a
+// mapped host window at (x, y). Nothing is there when Xvfb is missing.
+class HostDisplay {
+ public:
+  HostDisplay(int x, int y, int width, int height);
+  bool ready() const { return server.running(); }
+
+  XTestServer server;
+  std::unique_ptr<XTestClient> user;
+  xcb_window_t parent = XCB_NONE;
 };
