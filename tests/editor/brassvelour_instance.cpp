@@ -1,8 +1,8 @@
 #include "brassvelour_instance.h"
 
-#include <chrono>
 #include <mutex>
-#include <thread>
+
+#include "host_idle.h"
 
 namespace {
 
@@ -40,16 +40,11 @@ BrassvelourInstance::~BrassvelourInstance() {
 
 VstIntPtr BrassvelourInstance::dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
                                         float opt) {
-  AEffect* record = effect->getAeffect();
-  return record->dispatcher(record, opcode, index, value, ptr, opt);
+  return dispatchTo(effect->getAeffect(), opcode, index, value, ptr, opt);
 }
 
 void BrassvelourInstance::idleFor(int milliseconds) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-  while (std::chrono::steady_clock::now() < end) {
-    dispatch(effEditIdle);
-    std::this_thread::sleep_for(std::chrono::microseconds(16667));
-  }
+  idleEditorFor(effect->getAeffect(), milliseconds);
 }
 
 void BrassvelourInstance::process(int frames, float level) {

@@ -1,9 +1,9 @@
 #include "editor_host.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
+
+#include "host_idle.h"
 
 namespace {
 
@@ -43,8 +43,7 @@ ProbeInstance::~ProbeInstance() {
 
 VstIntPtr ProbeInstance::dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
                                   float opt) {
-  AEffect* record = effect->getAeffect();
-  return record->dispatcher(record, opcode, index, value, ptr, opt);
+  return dispatchTo(effect->getAeffect(), opcode, index, value, ptr, opt);
 }
 
 bool ProbeInstance::open(xcb_window_t parent) {
@@ -54,10 +53,4 @@ bool ProbeInstance::open(xcb_window_t parent) {
   return opened;
 }
 
-void ProbeInstance::idleFor(int milliseconds) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-  while (std::chrono::steady_clock::now() < end) {
-    dispatch(effEditIdle);
-    std::this_thread::sleep_for(std::chrono::microseconds(16667));
-  }
-}
+void ProbeInstance::idleFor(int milliseconds) { idleEditorFor(effect->getAeffect(), milliseconds); }
