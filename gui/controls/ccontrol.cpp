@@ -13,6 +13,7 @@ namespace {
 constexpr long kPlatformDoubleClickMs = 400;
 constexpr long kShortestDoubleClickMs = 250;
 constexpr float kFineStepFactor = 0.1f;
+constexpr float kPageFraction = 0.1f;
 
 }  // namespace
 
@@ -48,14 +49,7 @@ void CControl::doIdleStuff() {
 
 void CControl::beginEdit() {
   if (!parentFrame) return;
-  // Taking the focus marks a focus-wanting control dirty, which would make
-  // every gesture report a change even when the value stayed; the focus
-  // alone changes nothing these controls draw, so their dirty state stays.
-  const bool wasDirty = dirty;
-  const float drawnValue = oldValue;
-  parentFrame->setFocusView(this);
-  dirty = wasDirty;
-  oldValue = drawnValue;
+  if (focusesOnClick()) parentFrame->setFocusView(this);
   parentFrame->beginEdit(tag);
 }
 
@@ -123,9 +117,35 @@ bool CControl::wheelStep(CDrawContext* context, float distance) {
   return true;
 }
 
-long CControl::arrowKeyStep(const VstKeyCode& keyCode) {
+void CControl::jumpValue(float target) {
+  const float before = value;
+  value = target;
+  bounceValue();
+  // Compared by value, not by what is drawn: a step too small to change the
+  // picture still reaches the host.
+  if (value == before) return;
+  setDirty(true);
+  beginEdit();
+  if (listener) listener->valueChanged(nullptr, this);
+  endEdit();
+}
+
+long CControl::valueKeyDown(const VstKeyCode& keyCode) {
+  const float page = (vmax - vmin) * kPageFraction;
   float step = 0;
   switch (keyCode.virt) {
+    case VKEY_PAGEUP:
+      jumpValue(value + page);
+      return 1;
+    case VKEY_PAGEDOWN:
+      jumpValue(value - page);
+      return 1;
+    case VKEY_HOME:
+      jumpValue(vmin);
+      return 1;
+    case VKEY_END:
+      jumpValue(vmax);
+      return 1;
     case VKEY_LEFT:
     case VKEY_DOWN:
       step = -1;

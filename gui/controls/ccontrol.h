@@ -77,9 +77,16 @@ class CControl : public CView {
   bool listenerTookModifierClick(CDrawContext* context, long button);
   // A wheel or arrow-key step of `steps` increments, inside an edit gesture.
   void stepValue(CDrawContext* context, float steps);
-  // Shared by knobs and sliders: the wheel (a tenth with Shift) and the arrow keys.
+  // Shared by knobs and sliders: the wheel (a tenth with Shift), the arrow
+  // keys, Page Up and Down (a tenth of the range), Home and End (the ends).
   bool wheelStep(CDrawContext* context, float distance);
-  long arrowKeyStep(const VstKeyCode& keyCode);
+  long valueKeyDown(const VstKeyCode& keyCode);
+  // Sets the value (clamped) and, when it changed, reports it in one gesture.
+  void jumpValue(float target);
+  // Whether a gesture started by the pointer gives this control the focus:
+  // knobs and sliders keep the arrows after a drag; a button or a menu the
+  // user clicked leaves the keyboard with the host.
+  virtual bool focusesOnClick() const { return true; }
 
   CControlListener* listener = nullptr;
   long tag = 0;

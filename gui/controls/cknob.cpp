@@ -210,7 +210,7 @@ bool CKnob::onWheel(CDrawContext* context, const CPoint&, float distance) {
   return wheelStep(context, distance);
 }
 
-long CKnob::onKeyDown(VstKeyCode& keyCode) { return arrowKeyStep(keyCode); }
+long CKnob::onKeyDown(VstKeyCode& keyCode) { return valueKeyDown(keyCode); }
 
 void CKnob::draw(CDrawContext* context) {
   if (background) {

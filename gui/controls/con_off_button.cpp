@@ -8,7 +8,9 @@
 
 COnOffButton::COnOffButton(const CRect& size, CControlListener* listener, long tag,
                            CBitmap* background, long style)
-    : CControl(size, listener, tag, background), style(style) {}
+    : CControl(size, listener, tag, background), style(style) {
+  setWantsFocus(true);
+}
 
 bool COnOffButton::isTypeOf(const char* name) const {
   return (name && std::strcmp(name, "COnOffButton") == 0) || CControl::isTypeOf(name);
@@ -38,6 +40,17 @@ void COnOffButton::mouse(CDrawContext* context, CPoint&, long button) {
   if (button == -1) button = context ? context->getMouseButtons() : 0;
   if (!(button & kMouseLeft)) return;
   if (listenerTookModifierClick(context, button)) return;
+  toggle(context);
+}
+
+long COnOffButton::onKeyDown(VstKeyCode& keyCode) {
+  if (keyCode.virt != VKEY_SPACE && keyCode.virt != VKEY_RETURN && keyCode.virt != VKEY_ENTER)
+    return -1;
+  if (mouseEnabled) toggle(nullptr);
+  return 1;
+}
+
+void COnOffButton::toggle(CDrawContext* context) {
   // Values in (-1, 1) count as off; anything else (NaN, infinities, far
   // outside the range) as on, without converting it to an integer.
   const bool off = std::fabs(value) < 1.f;

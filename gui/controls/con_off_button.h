@@ -1,5 +1,6 @@
 // A two-state toggle drawn from a bitmap holding the off image above the on
-// image. It reacts on press; no tracking.
+// image. It reacts on press, no tracking, and to Space or Enter once Tab
+// has brought the focus to it.
 #pragma once
 
 #include "gui/controls/ccontrol.h"
@@ -14,6 +15,8 @@ class COnOffButton : public CControl {
 
   void draw(CDrawContext* context) override;
   void mouse(CDrawContext* context, CPoint& where, long button = -1) override;
+  // Space or Enter toggles the focused button.
+  long onKeyDown(VstKeyCode& keyCode) override;
   bool isTypeOf(const char* name) const override;
 
   virtual long getStyle() const { return style; }
@@ -21,6 +24,8 @@ class COnOffButton : public CControl {
 
  protected:
   void notifyListener(CDrawContext* context);
+  void toggle(CDrawContext* context);
+  bool focusesOnClick() const override { return false; }
 
   long style = kPostListenerUpdate;
 };

@@ -39,6 +39,7 @@ COptionMenu::COptionMenu(const CRect& size, CControlListener* listener, long tag
   this->listener = listener;
   this->tag = tag;
   if (clickBackground) clickBackground->remember();
+  setWantsFocus(true);
 }
 
 COptionMenu::~COptionMenu() {
@@ -246,6 +247,15 @@ void COptionMenu::mouse(CDrawContext* context, CPoint&, long button) {
   takeFocus(context);
 }
 
+long COptionMenu::onKeyDown(VstKeyCode& keyCode) {
+  if (keyCode.virt != VKEY_SPACE && keyCode.virt != VKEY_RETURN && keyCode.virt != VKEY_ENTER)
+    return -1;
+  if (!mouseEnabled || !parentFrame || session) return 1;
+  beginEdit();
+  takeFocus(nullptr);
+  return 1;
+}
+
 void COptionMenu::looseFocus(CDrawContext*) { menuRef = nullptr; }
 
 bool COptionMenu::removed(CView* parent) {
@@ -316,6 +326,12 @@ void COptionMenu::takeFocus(CDrawContext* context) {
   lastResult = -1;
   lastMenu = nullptr;
   CFrame* frame = parentFrame;
+  // Opened from the keyboard the menu keeps the focus, so that Tab goes on
+  // from here; opened by a click the keyboard stays with the host.
+  const bool keepFocus = frame->getFocusView() == this;
+  auto releaseFocus = [frame, keepFocus] {
+    if (!keepFocus) frame->setFocusView(nullptr);
+  };
 
   // The control's position in the frame: the frame's own children sit in
   // frame coordinates, nested ones add every enclosing container's origin.
@@ -330,7 +346,7 @@ void COptionMenu::takeFocus(CDrawContext* context) {
   }
   if (getNbEntries() == 0) {
     endEdit();
-    frame->setFocusView(nullptr);
+    releaseFocus();
     return;
   }
   long x = 0, y = 0;
@@ -384,7 +400,7 @@ void COptionMenu::takeFocus(CDrawContext* context) {
   const long chosenID = (popupResult >> 16) & 0xFFFF;
 
   if (lastResult == -1 && !clickBackground) {
-    frame->setFocusView(nullptr);
+    releaseFocus();
     endEdit();
     return;
   }
@@ -400,6 +416,6 @@ void COptionMenu::takeFocus(CDrawContext* context) {
     }
     own->forget();
   }
-  frame->setFocusView(nullptr);
+  releaseFocus();
   endEdit();
 }

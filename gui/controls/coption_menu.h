@@ -51,6 +51,8 @@ class COptionMenu : public CParamDisplay {
 
   void draw(CDrawContext* context) override;
   void mouse(CDrawContext* context, CPoint& where, long button = -1) override;
+  // Space or Enter opens the focused menu.
+  long onKeyDown(VstKeyCode& keyCode) override;
   void looseFocus(CDrawContext* context = nullptr) override;
   // Shows the pop-up and tracks it until a choice or a dismissal.
   void takeFocus(CDrawContext* context = nullptr) override;
@@ -74,6 +76,7 @@ class COptionMenu : public CParamDisplay {
   void removeItems();
   std::string storedText(const char* txt, long position, bool subMenu) const;
   const char* shownText() const;
+  bool focusesOnClick() const override { return false; }
 
   PopupMenu* menuRef = nullptr;
   std::vector<std::string> entries;

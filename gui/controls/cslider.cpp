@@ -175,7 +175,7 @@ bool CSlider::onWheel(CDrawContext* context, const CPoint&, float distance) {
   return wheelStep(context, distance);
 }
 
-long CSlider::onKeyDown(VstKeyCode& keyCode) { return arrowKeyStep(keyCode); }
+long CSlider::onKeyDown(VstKeyCode& keyCode) { return valueKeyDown(keyCode); }
 
 CHorizontalSlider::CHorizontalSlider(const CRect& size, CControlListener* listener, long tag,
                                      long iMinPos, long iMaxPos, CBitmap* handle,

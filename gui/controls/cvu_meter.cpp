@@ -60,6 +60,7 @@ bool CVuMeter::attached(CView*) {
   releaseOffscreen();
   if (useOffscreen) createOffscreen();
   resetRects();
+  drawnEdge = -1;
   return true;
 }
 
@@ -75,13 +76,59 @@ long CVuMeter::litCount() const {
   return ledCount - static_cast<long>(ledCount * (vmax - shown) + 0.5f);
 }
 
-void CVuMeter::draw(CDrawContext* context) {
-  if (!onBitmap) return;
+float CVuMeter::nextShownLevel() {
   bounceValue();
   // The level falls at most decreaseStep per redraw; a NaN shown level restarts.
   float shown = std::max(value, oldValue - decreaseStep);
   if (!(shown == shown)) shown = value;
-  shown = std::clamp(shown, std::min(vmin, vmax), std::max(vmin, vmax));
+  return std::clamp(shown, std::min(vmin, vmax), std::max(vmin, vmax));
+}
+
+std::int32_t CVuMeter::litEdge(float shown) const {
+  // Without lights there is nothing to quantise to: all lights stay off.
+  const long lights = std::max(ledCount, 0L);
+  if (style & kHorizontal) {
+    const long n = static_cast<long>(shown * lights + 0.5f);
+    return lights ? static_cast<std::int32_t>(static_cast<float>(n) / lights * onBitmap->getWidth())
+                  : 0;
+  }
+  const long n = lights ? static_cast<long>(lights * (vmax - shown) + 0.5f) : 0;
+  return lights ? static_cast<std::int32_t>(static_cast<float>(n) / lights * onBitmap->getHeight())
+                : static_cast<std::int32_t>(onBitmap->getHeight());
+}
+
+void CVuMeter::update(CDrawContext* context) {
+  if (!isDirty()) return;
+  // A forced redraw, or nothing known about what the screen shows: all of it.
+  if (dirty || !context || !onBitmap || drawnEdge < 0) {
+    CControl::update(context);
+    return;
+  }
+  const float shown = nextShownLevel();
+  const std::int32_t edge = litEdge(shown);
+  if (edge == drawnEdge) {
+    // The same lights as before: the level moves on, the screen stays.
+    oldValue = shown;
+    return;
+  }
+  const std::int32_t from = std::min(edge, drawnEdge), to = std::max(edge, drawnEdge);
+  CRect changed = style & kHorizontal
+                      ? CRect(size.left + from, size.top, size.left + to, size.bottom)
+                      : CRect(size.left, size.top + from, size.right, size.top + to);
+  changed.bound(size);
+  if (changed.isEmpty()) {
+    oldValue = shown;
+    drawnEdge = edge;
+    return;
+  }
+  redrawRect(context, changed);
+  // The rest of the meter already shows this level.
+  setDirty(false);
+}
+
+void CVuMeter::draw(CDrawContext* context) {
+  if (!onBitmap) return;
+  const float shown = nextShownLevel();
   oldValue = shown;
 
   CDrawContext* target = context;
@@ -99,23 +146,17 @@ void CVuMeter::draw(CDrawContext* context) {
     }
   }
 
-  // Without lights there is nothing to quantise to: all lights stay off.
-  const long lights = std::max(ledCount, 0L);
+  const std::int32_t edge = litEdge(shown);
+  drawnEdge = edge;
   CPoint onOffset, offOffset;
   if (style & kHorizontal) {
-    const long n = static_cast<long>(shown * lights + 0.5f);
-    std::int32_t x =
-        lights ? static_cast<std::int32_t>(static_cast<float>(n) / lights * onBitmap->getWidth())
-               : 0;
+    std::int32_t x = edge;
     offOffset = CPoint(x, 0);
     if (!useOffscreen) x += size.left;
     rectOff.left = x;
     rectOn.right = x;
   } else {
-    const long n = lights ? static_cast<long>(lights * (vmax - shown) + 0.5f) : 0;
-    std::int32_t y =
-        lights ? static_cast<std::int32_t>(static_cast<float>(n) / lights * onBitmap->getHeight())
-               : static_cast<std::int32_t>(onBitmap->getHeight());
+    std::int32_t y = edge;
     onOffset = CPoint(0, y);
     if (!useOffscreen) y += size.top;
     rectOff.bottom = y;

@@ -1,8 +1,12 @@
 #include "gui/core/cframe.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "gui/core/cdraw_context.h"
+#include "gui/core/focus_order.h"
+#include "gui/core/focus_ring.h"
 #include "gui/core/knob_mode.h"
 
 namespace {
@@ -86,6 +90,7 @@ CDrawContext* CFrame::createDrawContext() {
 
 void CFrame::draw(CDrawContext* context) {
   firstDrawPending = false;
+  focusRedraw = CRect();
   if (!context) context = currentContext;
   if (context) {
     CViewContainer::draw(context);
@@ -112,9 +117,10 @@ void CFrame::drawRect(CDrawContext* context, const CRect& updateRect) {
 
 void CFrame::draw(CView* view) {
   CDrawContext* context = createDrawContext();
-  if (view && isChild(view))
+  if (view && isChild(view)) {
     view->draw(context);
-  else
+    drawFocusRingOf(view, context);
+  } else
     draw(context);
   context->forget();
 }
@@ -139,9 +145,16 @@ void CFrame::update(CDrawContext* context) {
 }
 
 void CFrame::idle() {
-  if (!openFlag || (platform && !platform->isVisible()) || firstDrawPending || !isDirty()) return;
+  if (!openFlag || (platform && !platform->isVisible()) || firstDrawPending) return;
+  const bool focusMoved = !focusRedraw.isEmpty() && !updatesDisabledFlag;
+  if (!focusMoved && !isDirty()) return;
   CDrawContext* context = createDrawContext();
   update(context);
+  if (focusMoved && !focusRedraw.isEmpty()) {
+    const CRect area = focusRedraw;
+    focusRedraw = CRect();
+    drawRect(context, area);
+  }
   context->forget();
 }
 
@@ -271,11 +284,13 @@ bool CFrame::setModalView(CView* view) {
 void CFrame::setFocusView(CView* view) {
   CView* old = focusView;
   focusView = view;
-  if (view && view->wantsFocus()) view->setDirty(true);
-  if (old && old != view) {
-    old->looseFocus(nullptr);
-    if (old->wantsFocus()) old->setDirty(true);
+  // The focus ring comes and goes with the next idle pass; the views' own
+  // dirty state stays, since it also tells whether their value changed.
+  if (old != view) {
+    if (view && view->wantsFocus()) redrawFocusArea(view);
+    if (old && old->wantsFocus()) redrawFocusArea(old);
   }
+  if (old && old != view) old->looseFocus(nullptr);
   // Keys are the host's unless a view that takes them has the focus.
   if (platform) platform->setKeyboardFocus(focusView && focusView->wantsFocus());
 }
@@ -285,26 +300,36 @@ void CFrame::viewWillBeRemoved(CView* view) {
   if (modalView && (modalView == view || isInside(modalView, view))) modalView = nullptr;
 }
 
+void CFrame::redrawFocusArea(CView* view) {
+  const CRect area = frameArea(*view);
+  if (area.isEmpty()) return;
+  if (focusRedraw.isEmpty()) {
+    focusRedraw = area;
+    return;
+  }
+  focusRedraw.left = std::min(focusRedraw.left, area.left);
+  focusRedraw.top = std::min(focusRedraw.top, area.top);
+  focusRedraw.right = std::max(focusRedraw.right, area.right);
+  focusRedraw.bottom = std::max(focusRedraw.bottom, area.bottom);
+}
+
 bool CFrame::advanceNextFocusView(CView* oldFocus, bool reverse) {
   if (modalView) return false;
-  if (!oldFocus) {
-    oldFocus = focusView;
-    if (!oldFocus) return CViewContainer::advanceNextFocusView(nullptr, reverse);
-  }
-  if (isChild(oldFocus)) {
-    if (CViewContainer::advanceNextFocusView(oldFocus, reverse)) return true;
+  if (!oldFocus) oldFocus = focusView;
+  // Reading order over the whole tree; past either end the keyboard goes
+  // back to the host.
+  const std::vector<FocusStop> stops = focusOrder(*this);
+  const auto count = static_cast<std::ptrdiff_t>(stops.size());
+  std::ptrdiff_t at = -1;
+  for (std::ptrdiff_t i = 0; i < count; ++i)
+    if (stops[static_cast<std::size_t>(i)].view == oldFocus) at = i;
+  const std::ptrdiff_t next = at < 0 ? (reverse ? count - 1 : 0) : at + (reverse ? -1 : 1);
+  if (next < 0 || next >= count) {
     setFocusView(nullptr);
     return false;
   }
-  // Nested focus: each enclosing container continues after the child it came
-  // from; the frame itself is the last of them.
-  CView* from = oldFocus;
-  for (CView* parent = oldFocus->getParentView(); parent && parent->isTypeOf("CViewContainer");
-       parent = parent->getParentView()) {
-    if (static_cast<CViewContainer*>(parent)->advanceNextFocusView(from, reverse)) return true;
-    from = parent;
-  }
-  return CViewContainer::advanceNextFocusView(oldFocus, reverse);
+  setFocusView(stops[static_cast<std::size_t>(next)].view);
+  return true;
 }
 
 bool CFrame::getCurrentLocation(CPoint& where) {

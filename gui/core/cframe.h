@@ -111,6 +111,8 @@ class CFrame : public CViewContainer {
   bool initFrame(void* window);
   // Ends the drag in progress: a drop, or the pointer leaving.
   void endDrag(const CPoint& where, bool dropped);
+  // Adds the view's area to what the next idle pass redraws for the focus ring.
+  void redrawFocusArea(CView* view);
 
   CFrameEditor* editor = nullptr;
   void* window = nullptr;
@@ -122,6 +124,7 @@ class CFrame : public CViewContainer {
   bool updatesDisabledFlag = false;
   bool keyboardFocused = false;
   CPoint scrollOffset;
+  CRect focusRedraw;  // frame coordinates; empty when the ring has not moved
   CDrawContext* currentContext = nullptr;
   bool deferredOpen = false;
   std::unique_ptr<CFramePlatform> platform;

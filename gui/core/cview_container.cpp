@@ -6,6 +6,7 @@
 #include "gui/core/cdraw_context.h"
 #include "gui/core/cframe.h"
 #include "gui/core/coffscreen_context.h"
+#include "gui/core/focus_ring.h"
 
 namespace {
 
@@ -211,6 +212,7 @@ void CViewContainer::draw(CDrawContext* context) {
     node->view->getViewSize(childClip);
     target->setClipRect(childClip.bound(working));
     node->view->draw(target);
+    drawFocusRingOf(node->view, target);
   }
 
   target->setClipRect(savedClip);
@@ -251,6 +253,7 @@ void CViewContainer::drawRect(CDrawContext* context, const CRect& updateRect) {
     target->setClipRect(childClip);
     const bool wasDirty = child->isDirty();
     child->drawRect(target, local);
+    drawFocusRingOf(child, target);
     // Only part of a dirty child was drawn: keep it dirty so that a later
     // update draws it whole.
     if (wasDirty && !(childClip == childSize) && !scrolls) child->setDirty(true);
@@ -259,6 +262,12 @@ void CViewContainer::drawRect(CDrawContext* context, const CRect& updateRect) {
   target->setClipRect(savedClip);
   if (offscreen) offscreenContext->copyFrom(context, update, CPoint(local.left, local.top));
   setDirty(false);
+}
+
+void CViewContainer::drawFocusRingOf(CView* child, CDrawContext* context) const {
+  if (!parentFrame || parentFrame->getFocusView() != child || !child->wantsFocus()) return;
+  CRect area;
+  drawFocusRing(context, child->getViewSize(area));
 }
 
 void CViewContainer::drawBackgroundRect(CDrawContext* context, CRect& rect) {

@@ -89,6 +89,9 @@ class CViewContainer : public CView {
   bool isDrawingInOffscreen() const { return drawInOffscreen; }
 
  protected:
+  // The ring around `child` when it has the keyboard; drawn after it.
+  void drawFocusRingOf(CView* child, CDrawContext* context) const;
+
   CCView* firstView = nullptr;
   CCView* lastView = nullptr;
   long mode = kDirtyChildrenMode;

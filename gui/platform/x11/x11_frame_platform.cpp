@@ -429,8 +429,10 @@ void X11FramePlatform::handle(xcb_generic_event_t* event) {
                 (event->response_type & 0x7f) == XCB_KEY_PRESS);
       break;
     case XCB_FOCUS_OUT:
-      if (keyboardFocus)
-        keyboardFocus->handleFocusOut(*reinterpret_cast<const xcb_focus_out_event_t*>(event));
+      // The user took the keyboard elsewhere: the focus ring goes too.
+      if (keyboardFocus &&
+          keyboardFocus->handleFocusOut(*reinterpret_cast<const xcb_focus_out_event_t*>(event)))
+        frame.setFocusView(nullptr);
       break;
     case XCB_MAP_NOTIFY:
       if (reinterpret_cast<const xcb_map_notify_event_t*>(event)->window == window) mapped = true;

@@ -45,16 +45,17 @@ void X11KeyboardFocus::forward(const xcb_key_press_event_t& key) {
   xcb_flush(connection);
 }
 
-void X11KeyboardFocus::handleFocusOut(const xcb_focus_out_event_t& event) {
-  if (!held || event.event != window) return;
+bool X11KeyboardFocus::handleFocusOut(const xcb_focus_out_event_t& event) {
+  if (!held || event.event != window) return false;
   // Grabs (our own pop-up menus among them) only lend the keyboard.
-  if (event.mode == XCB_NOTIFY_MODE_GRAB || event.mode == XCB_NOTIFY_MODE_UNGRAB) return;
+  if (event.mode == XCB_NOTIFY_MODE_GRAB || event.mode == XCB_NOTIFY_MODE_UNGRAB) return false;
   if (event.detail == XCB_NOTIFY_DETAIL_INFERIOR || event.detail == XCB_NOTIFY_DETAIL_POINTER)
-    return;
+    return false;
   selectKeys(false);
   held = false;
   previous = XCB_NONE;
   xcb_flush(connection);
+  return true;
 }
 
 void X11KeyboardFocus::selectKeys(bool on) {

@@ -22,8 +22,8 @@ class X11KeyboardFocus {
   // would have gone without us.
   void forward(const xcb_key_press_event_t& key);
   // The focus went elsewhere without us giving it (the user clicked into
-  // another window): nothing to give back any more.
-  void handleFocusOut(const xcb_focus_out_event_t& event);
+  // another window): nothing to give back any more. True when that happened.
+  bool handleFocusOut(const xcb_focus_out_event_t& event);
 
  private:
   void selectKeys(bool on);

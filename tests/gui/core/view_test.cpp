@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "frame_fixture.h"
 #include "gui/core/cbitmap.h"
@@ -332,31 +333,39 @@ TEST_F(FrameTest, RemovingTheFocusedViewClearsTheFocus) {
   EXPECT_EQ(frame->getFocusView(), nullptr);
 }
 
-TEST_F(FrameTest, TabWalksTheFocusAndShiftTabWalksBack) {
+TEST_F(FrameTest, TabWalksTheFocusInReadingOrderAndShiftTabWalksBack) {
+  // Added out of order, one of them nested: Tab goes line by line from the
+  // top, left to right within a line, whatever the order of the tree.
+  auto* bottom = new FocusProbe(CRect(0, 50, 10, 60));
   auto* a = new FocusProbe(CRect(0, 0, 10, 10));
   auto* plain = new ViewProbe(CRect(0, 0, 10, 10));
   auto* nested = new CViewContainer(CRect(20, 0, 60, 40), frame);
   auto* b = new FocusProbe(CRect(0, 0, 10, 10));
-  auto* c = new FocusProbe(CRect(0, 0, 10, 10));
+  auto* nestedLow = new FocusProbe(CRect(0, 30, 10, 40));
+  auto* c = new FocusProbe(CRect(70, 2, 80, 12));  // a little lower, same line
+  frame->addView(bottom);
   frame->addView(a);
   frame->addView(plain);
   frame->addView(nested);
+  nested->addView(nestedLow);
   nested->addView(b);
   frame->addView(c);
 
   VstKeyCode tab = key(VKEY_TAB);
   VstKeyCode backTab = key(VKEY_TAB, MODIFIER_SHIFT);
-  EXPECT_EQ(frame->onKeyDown(tab), 1);
-  EXPECT_EQ(frame->getFocusView(), a);
-  EXPECT_EQ(frame->onKeyDown(tab), 1);
-  EXPECT_EQ(frame->getFocusView(), b);  // into the nested container
-  EXPECT_EQ(frame->onKeyDown(tab), 1);
-  EXPECT_EQ(frame->getFocusView(), c);  // out of it again
-  EXPECT_EQ(frame->onKeyDown(backTab), 1);
-  EXPECT_EQ(frame->getFocusView(), b);
-  EXPECT_EQ(frame->onKeyDown(backTab), 1);
-  EXPECT_EQ(frame->getFocusView(), a);
-  // Past the last one the focus is cleared.
+  const std::vector<CView*> order = {a, b, c, nestedLow, bottom};
+  for (CView* expected : order) {
+    EXPECT_EQ(frame->onKeyDown(tab), 1);
+    EXPECT_EQ(frame->getFocusView(), expected);
+  }
+  // Past the last one the focus is cleared and the key is not used.
+  EXPECT_EQ(frame->onKeyDown(tab), -1);
+  EXPECT_EQ(frame->getFocusView(), nullptr);
+  // Shift-Tab starts from the end.
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    EXPECT_EQ(frame->onKeyDown(backTab), 1);
+    EXPECT_EQ(frame->getFocusView(), *it);
+  }
   EXPECT_EQ(frame->onKeyDown(backTab), -1);
   EXPECT_EQ(frame->getFocusView(), nullptr);
 
@@ -376,6 +385,7 @@ TEST_F(FrameTest, TabWalksTheFocusAndShiftTabWalksBack) {
   EXPECT_TRUE(frame->setModalView(nullptr));
   for (CView* view :
        {static_cast<CView*>(a), static_cast<CView*>(plain), static_cast<CView*>(nested),
-        static_cast<CView*>(b), static_cast<CView*>(c), static_cast<CView*>(modal)})
+        static_cast<CView*>(b), static_cast<CView*>(c), static_cast<CView*>(modal),
+        static_cast<CView*>(bottom), static_cast<CView*>(nestedLow)})
     view->forget();
 }
