@@ -46,8 +46,10 @@ class X11FramePlatform : public CFramePlatform {
   void setKeyboardFocus(bool wanted) override;
 
   xcb_window_t windowId() const { return window; }
-  // How drawing reaches the window (for tests and measurements).
+  // How drawing reaches the window, and the connection it goes through (for
+  // tests and measurements).
   const X11BackBuffer* presenter() const { return backBuffer.get(); }
+  xcb_connection_t* xcbConnection() const { return connection; }
 
  private:
   X11FramePlatform(CFrame& frame, xcb_connection_t* connection, xcb_screen_t* screen);
