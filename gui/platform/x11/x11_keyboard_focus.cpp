@@ -29,11 +29,11 @@ void X11KeyboardFocus::setWanted(bool wanted) {
   xcb_flush(connection);
 }
 
-void X11KeyboardFocus::forward(const xcb_key_press_event_t& key) {
+void X11KeyboardFocus::forward(const xcb_key_press_event_t& key, xcb_window_t target) {
   const bool press = (key.response_type & 0x7f) == XCB_KEY_PRESS;
   xcb_key_press_event_t sent = key;
   sent.response_type = press ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
-  sent.event = hostTarget();
+  sent.event = target;
   sent.child = XCB_NONE;
   char wire[32] = {};
   static_assert(sizeof(sent) <= sizeof(wire));

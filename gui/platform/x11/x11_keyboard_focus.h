@@ -19,17 +19,18 @@ class X11KeyboardFocus {
   void setWanted(bool wanted);
   bool holding() const { return held; }
   // A key press or release that no view of ours handled goes where it
-  // would have gone without us.
-  void forward(const xcb_key_press_event_t& key);
+  // would have gone without us: `target`, which hostTarget() named while
+  // the key was ours (handling it may have given the focus back).
+  void forward(const xcb_key_press_event_t& key, xcb_window_t target);
+  // Where keys go that we do not keep: the window that had the focus, or
+  // our parent when the focus followed the pointer.
+  xcb_window_t hostTarget() const;
   // The focus went elsewhere without us giving it (the user clicked into
   // another window): nothing to give back any more. True when that happened.
   bool handleFocusOut(const xcb_focus_out_event_t& event);
 
  private:
   void selectKeys(bool on);
-  // Where keys go that we do not keep: the window that had the focus, or
-  // our parent when the focus followed the pointer.
-  xcb_window_t hostTarget() const;
 
   xcb_connection_t* connection;
   xcb_window_t window;
