@@ -142,6 +142,8 @@ TEST_F(EditorKeyboard, KeysNoViewUsesReachTheHostAfterEveryKindOfClick) {
   hand.join();
   plugin.idleFor(50);
   EXPECT_EQ(hostKeyPresses(), 0) << "the menu's keys";
+  // (Space would open a menu that kept the keyboard, and wait there.)
+  ASSERT_EQ(focusWindow(), parent) << "a click on the menu leaves the keyboard with the host";
   EXPECT_EQ(typeSpaceAndLeft(), 2) << "after the menu";
   EXPECT_EQ(focusWindow(), parent);
 }
@@ -194,15 +196,16 @@ TEST_F(EditorKeyboard, PageKeysHomeAndEndMoveAFocusedKnobOrSliderInOneGestureEac
     const auto calls = plugin.takeHostCalls();
     EXPECT_EQ(calls.size(), 9u) << "three gestures of three calls";
 
-    // A move too small to show still reaches the host.
-    plugin.effect->getAeffect()->setParameter(plugin.effect->getAeffect(), index, 0.999f);
+    // A move too small to show (the knob's first frame holds both values)
+    // still reaches the host.
+    plugin.effect->getAeffect()->setParameter(plugin.effect->getAeffect(), index, 0.0001f);
     plugin.idleFor(30);
-    tap(XKB_KEY_End);
-    EXPECT_EQ(plugin.parameter(index), 1.0f);
+    tap(XKB_KEY_Home);
+    EXPECT_EQ(plugin.parameter(index), 0.0f);
     expectOneGestureOn(index);
     // At the end already: nothing to tell, and the key is still not the host's.
     hostKeyPresses();
-    tap(XKB_KEY_End);
+    tap(XKB_KEY_Home);
     EXPECT_TRUE(plugin.takeHostCalls().empty());
     EXPECT_EQ(hostKeyPresses(), 0);
     tap(XKB_KEY_Escape);
