@@ -8,7 +8,8 @@
 # Debian, about 100 MB with the package's dependencies): run on demand, not
 # part of scripts/run-tests.sh. Needs root (or sudo) and the Debian mirror
 # (BRASSVELOUR_DEBIAN_MIRROR, default http://deb.debian.org/debian). --keep
-# leaves the root in build/fresh-root for a look around.
+# leaves the root in build/fresh-root for a look around; build/fresh-root.log
+# has what debootstrap and apt-get said.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 keep=0
@@ -16,7 +17,7 @@ deb=""
 for arg in "$@"; do
   case "$arg" in
     --keep) keep=1 ;;
-    -h|--help) sed -n '2,12s/^# \{0,1\}//p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,13s/^# \{0,1\}//p' "$0"; exit 0 ;;
     *) deb=$arg ;;
   esac
 done
@@ -36,8 +37,8 @@ cleanup() {
 trap cleanup EXIT
 rm -rf "$root"
 echo "== debootstrap bookworm into $root ==" >&2
-debootstrap --variant=minbase bookworm "$root" "$mirror" >"$top/build/fresh-root.log" 2>&1 ||
-  { tail -20 "$top/build/fresh-root.log" >&2; exit 1; }
+log="$top/build/fresh-root.log"
+debootstrap --variant=minbase bookworm "$root" "$mirror" >"$log" 2>&1 || { tail -20 "$log" >&2; exit 1; }
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 mount -t proc proc "$root/proc"
 cp "$deb" "$root/tmp/"
@@ -47,8 +48,15 @@ status=0
 fail() { echo "FAIL: $*" >&2; status=1; }
 
 echo "== apt-get install ./$(basename "$deb") ==" >&2
-in_root apt-get update -q >/dev/null
-in_root apt-get install -y -q "/tmp/$(basename "$deb")" >&2 || { fail "apt-get install failed"; exit 1; }
+in_root apt-get update -q >>"$log" 2>&1
+if ! in_root apt-get install -y -q "/tmp/$(basename "$deb")" >>"$log" 2>&1; then
+  tail -20 "$log" >&2
+  fail "apt-get install failed"
+  exit 1
+fi
+grep '^The following NEW packages' -A20 "$log" | sed -n '2,/^[^ ]/p' | grep '^ ' | tr -s ' \n' ' ' |
+  sed 's/^/pulled in: /' >&2
+echo >&2
 in_root dpkg -L brassvelour >"$root/tmp/files"
 
 echo "== as a normal user ==" >&2
@@ -65,7 +73,7 @@ for file in /usr/share/man/man1/vsthost.1.gz /usr/share/bash-completion/completi
 done
 
 echo "== apt-get remove brassvelour ==" >&2
-in_root apt-get remove -y -q brassvelour >&2 || fail "apt-get remove failed"
+in_root apt-get remove -y -q brassvelour >>"$log" 2>&1 || fail "apt-get remove failed (see $log)"
 left=()
 while IFS= read -r path; do
   [ -e "$root$path" ] || [ -L "$root$path" ] || continue

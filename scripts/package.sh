@@ -26,7 +26,11 @@ done
 build="$top/build/package"
 rm -rf "$build"
 echo "== Building (Release, without tests) in $build ==" >&2
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+# Debian's hardening (fortified string functions, stack protector, read-only
+# relocations bound at load time); the optimisation flags stay the project's.
+hardening="$(dpkg-buildflags --get CPPFLAGS) -fstack-protector-strong"
+CFLAGS="$hardening" CXXFLAGS="$hardening" LDFLAGS="$(dpkg-buildflags --get LDFLAGS) -Wl,-z,now" \
+  cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
   -DBRASSVELOUR_BENCH=OFF -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
 cmake --build "$build" -j "$(nproc)" >/dev/null
 
@@ -58,11 +62,12 @@ find "$stage" -type d -exec chmod 0755 {} +
 find "$stage" -type f -exec chmod 0644 {} +
 chmod 0755 "$stage/usr/bin/"*
 
-# Runtime dependencies from the binaries' own needs.
+# Runtime dependencies from the binaries' own needs; the compiler's notes go.
 elves=()
 while IFS= read -r -d '' file; do
   [ "$(head -c 4 "$file" | od -An -c | tr -d ' ')" = '177ELF' ] && elves+=("$file")
 done < <(find "$stage" -type f -print0)
+strip --remove-section=.comment --remove-section=.note "${elves[@]}"
 mkdir -p "$build/debian"
 printf 'Source: %s\n\nPackage: %s\nArchitecture: any\n' "$name" "$name" >"$build/debian/control"
 depends=$(cd "$build" && dpkg-shlibdeps -O "${elves[@]}" | sed -n 's/^shlibs:Depends=//p')

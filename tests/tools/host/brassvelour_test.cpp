@@ -56,6 +56,23 @@ TEST_F(VsthostBrassvelour, InfoShowsTheDelaysIdentityAndParameters) {
   EXPECT_NE(viaBundle.out.find("Effect name:    Brassvelour 1.0.2\n"), std::string::npos);
 }
 
+// Brassvelour knows 3 of the 28 capabilities asked: only those are listed
+// unless all are asked for.
+TEST_F(VsthostBrassvelour, InfoListsTheCapabilitiesAnsweredYesOrNo) {
+  const RunResult answered = runVsthost({"info", kPlugin});
+  ASSERT_EQ(answered.exitCode, 0) << answered.err;
+  const std::string tail = answered.out.substr(answered.out.find("Can do"));
+  EXPECT_EQ(tail,
+            "Can do (25 of 28 answered unknown; --all-capabilities lists them):\n"
+            "  receiveVstEvents: yes\n  receiveVstMidiEvent: yes\n  receiveVstTimeInfo: yes\n");
+  const RunResult all = runVsthost({"info", kPlugin, "--all-capabilities"});
+  ASSERT_EQ(all.exitCode, 0) << all.err;
+  EXPECT_EQ(linesStartingWith(all.out, "  ").size() - linesStartingWith(answered.out, "  ").size(),
+            25u);
+  EXPECT_NE(all.out.find("Can do:\n"), std::string::npos);
+  EXPECT_NE(all.out.find("  offline: unknown\n"), std::string::npos) << all.out;
+}
+
 TEST_F(VsthostBrassvelour, InfoShowsEachUnitOnceAndTheDelayAHostWouldShow) {
   const RunResult defaults = runVsthost({"info", kPlugin});
   ASSERT_EQ(defaults.exitCode, 0) << defaults.err;
