@@ -77,6 +77,8 @@ const char* const kGuiHelp =
     "  --tempo BPM                tempo reported in the time info (default 120)\n"
     "  --no-time-info             report no time info at all\n"
     "  --block N                  block size in frames (default 512)\n"
+    "  --save-state FILE          save the state the editor leaves (program, its name and\n"
+    "                             every parameter) to FILE when the window closes\n"
     "  --close-after SECONDS      close the window by itself after SECONDS (for scripts)\n"
     "  -q, --quiet                print gestures only, no status lines\n";
 
@@ -384,6 +386,8 @@ Command parseGui(ArgumentCursor& cursor) {
     if (option == "--help" || option == "-h") return HelpRequest{kGuiHelp};
     if (option == "--play") {
       options.playFile = cursor.valueOf(option, inlineValue);
+    } else if (option == "--save-state") {
+      options.saveStateOnClose = cursor.valueOf(option, inlineValue);
     } else if (option == "--close-after") {
       options.closeAfterSeconds = parsePositive(cursor.valueOf(option, inlineValue), option);
     } else if (option == "--tempo") {

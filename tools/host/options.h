@@ -69,6 +69,7 @@ struct RenderOptions {
 struct GuiOptions {
   PluginSetup setup;
   std::optional<std::string> playFile;
+  std::optional<std::string> saveStateOnClose;  // what the editor left, once it is closed
   std::optional<double> closeAfterSeconds;
   TransportSettings transport;
   bool timeInfo = true;
