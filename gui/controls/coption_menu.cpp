@@ -335,12 +335,17 @@ void COptionMenu::takeFocus(CDrawContext* context) {
   }
   long x = 0, y = 0;
   if (!frame->getPlatform() || !frame->getPlatform()->screenPosition(x, y)) x = y = 0;
+  // The screen counts device pixels, the frame points.
+  const double scale = frame->getScale();
+  auto pixels = [scale](long points) {
+    return static_cast<std::int32_t>(std::lround(points * scale));
+  };
   const CPoint anchor(
-      static_cast<std::int32_t>(x + h + size.left),
-      static_cast<std::int32_t>(y + v + ((style & kPopupStyle) ? size.top : size.bottom)));
+      static_cast<std::int32_t>(x + pixels(h + size.left)),
+      static_cast<std::int32_t>(y + pixels(v + ((style & kPopupStyle) ? size.top : size.bottom))));
   const CRect editorArea(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
-                         static_cast<std::int32_t>(x + frame->getWidth()),
-                         static_cast<std::int32_t>(y + frame->getHeight()));
+                         static_cast<std::int32_t>(x + pixels(frame->getWidth())),
+                         static_cast<std::int32_t>(y + pixels(frame->getHeight())));
 
   PopupMenu tree;
   short nextID = 1;
