@@ -125,6 +125,9 @@ class EditorScale : public ::testing::TestWithParam<int>, public HostDisplay {
       XTestClient other(server.displayName());
       other.click(kParentX + px(x), kParentY + px(y), button);
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      other.savePng(other.root(), std::string(ARTIFACT_DIR) + "/editor-scale-" +
+                                      std::to_string(static_cast<int>(scale() * 100)) +
+                                      "-menu.png");
       for (int i = 0; i < downs; ++i) other.tapKey(XKB_KEY_Down);
       other.tapKey(XKB_KEY_Return);
     });
