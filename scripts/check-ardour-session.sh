@@ -71,25 +71,38 @@ values=(0.55 0.7 0.3 0.6 0.2 0.1 0.3 0.5 1 0.6 1)
 status=0
 fail() { echo "FAIL: $*" >&2; status=1; }
 
-# Runs an Ardour Lua script; its last line says it got through. ardour7-lua
-# sometimes crashes while shutting down after an export (seen with other
-# vendors' plug-ins too): that is noted, not counted, when the work was done.
+# run_ardour LOG DONE_WORD CLEAN SCRIPT ARGS...
+# Runs an Ardour Lua script; its last line says it got through. Ardour 7.3's
+# ardour7-lua now and then corrupts its heap around an export (seen with other
+# vendors' plug-ins too; the backtraces end in Ardour's export code and its
+# MIDNAM loader thread): a crash after the work was done is noted, and a run
+# that crashed before is tried again, up to three times, after CLEAN has
+# removed what it left.
 run_ardour() {
-  local log=$1 done_word=$2; shift 2
-  local code=0
-  (cd "$work" && timeout 300 ardour7-lua "$@") >"$log" 2>&1 || code=$?
-  if ! grep -qx "$done_word" "$log"; then
-    cat "$log" >&2
-    echo "check-ardour-session: ardour7-lua $1 did not finish (status $code)" >&2
-    exit 1
-  fi
-  [ $code -eq 0 ] || echo "note: ardour7-lua exited with status $code after finishing $(basename "$1")" >&2
+  local log=$1 done_word=$2 clean=$3; shift 3
+  local attempt code
+  for attempt in 1 2 3; do
+    "$clean"
+    code=0
+    (cd "$work" && timeout 300 ardour7-lua "$@") >"$log" 2>&1 || code=$?
+    if grep -qx "$done_word" "$log"; then
+      [ $code -eq 0 ] || echo "note: ardour7-lua exited with status $code after finishing $(basename "$1")"
+      return 0
+    fi
+    [ $code -gt 128 ] || break
+    echo "note: ardour7-lua crashed (status $code) during $(basename "$1"); trying again"
+  done
+  cat "$log" >&2
+  echo "check-ardour-session: ardour7-lua $1 did not finish (status $code)" >&2
+  exit 1
 }
 
 echo "== Ardour $(ardour7-lua --version 2>/dev/null | head -1 | grep -o '[0-9][0-9.]*' | head -1): saving a session with $name =="
-run_ardour "$work/save.log" saved "$here/save_session.lua" "$work/session" check "$name" "$work/export" "${values[@]}"
+clean_save() { rm -rf "$work/session" "$work/export/before.wav"; }
+clean_reload() { rm -f "$work/export/after.wav"; }
+run_ardour "$work/save.log" saved clean_save "$here/save_session.lua" "$work/session" check "$name" "$work/export" "${values[@]}"
 echo "== loading it in a new process =="
-run_ardour "$work/reload.log" reloaded "$here/reload_session.lua" "$work/session" check "$work/export"
+run_ardour "$work/reload.log" reloaded clean_reload "$here/reload_session.lua" "$work/session" check "$work/export"
 
 # What Ardour wrote into the session file is what the plug-in held when it
 # was saved; the values it shows after loading must be those, bit for bit.
