@@ -43,4 +43,19 @@ TEST(FloatWavHeader, EveryLayoutReadsBackWithItsLengthAndSamples) {
             floatWavHeader(2, 48000, 0, FloatWavLayout::kRf64).size());
 }
 
+// Readers that trust the header over the file's size find the true lengths.
+TEST(FloatWavHeader, Rf64SizesCountBeyondFourGigabytes) {
+  const std::uint64_t frames = 600'000'000;  // 4.8 GB of stereo floats
+  const std::vector<unsigned char> header = floatWavHeader(2, 48000, frames, FloatWavLayout::kRf64);
+  const auto at64 = [&](std::size_t offset) {
+    std::uint64_t value = 0;
+    for (int i = 7; i >= 0; --i) value = value << 8 | header[offset + i];
+    return value;
+  };
+  ASSERT_EQ(std::string(header.begin() + 12, header.begin() + 16), "ds64");
+  EXPECT_EQ(at64(20), header.size() - 8 + frames * 8);  // RIFF size
+  EXPECT_EQ(at64(28), frames * 8);                      // data size
+  EXPECT_EQ(at64(36), frames);                          // frames
+}
+
 }  // namespace

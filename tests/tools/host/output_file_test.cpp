@@ -82,15 +82,42 @@ TEST(VsthostOutputFile, ReplacedFileKeepsItsPermissionsAndOwnersWhileOtherNamesK
   EXPECT_EQ(statusOf(fresh).st_mode & 07777, 0666u & ~umaskNow);
 }
 
+// Starts a render made slow (20 ms a block) where unnamed files are not
+// possible, and waits until it is writing its output.
+pid_t startSlowRender(const std::string& in, const std::string& out, const std::string& log,
+                      const Environment& env) {
+  Environment slow = env;
+  slow.insert(slow.end(), {{"VSTHOST_PROBE_SLOW_MS", "20"}, {"VSTHOST_PROBE_LOG", log}});
+  const pid_t pid = startVsthost({"render", PROBE_PLUGIN, in, out, "--tail", "0"}, slow,
+                                 "/dev/null", "/dev/null");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (readTextFile(log).find("block 5120 ") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return pid;
+}
+
+std::vector<std::string> partialFilesOf(const ScratchFolder& folder, const std::string& leaf) {
+  std::vector<std::string> names;
+  const std::regex partial("\\." + std::regex_replace(leaf, std::regex("\\."), "\\.") +
+                           "\\.vsthost-partial-[A-Za-z0-9]{6}");
+  for (const std::string& name : folder.entries()) {
+    if (std::regex_match(name, partial)) names.push_back(name);
+  }
+  return names;
+}
+
 // Where unnamed files are not possible, a killed render leaves a partial file
 // with a recognisable name; the next render into the folder removes it, and
-// nothing else.
+// nothing else: not a render still running, not files that only look alike.
 TEST(VsthostOutputFile, PartialFileOfAKilledRenderIsRemovedByTheNextRenderThere) {
   ScratchFolder folder;
   const std::string in = folder.file("in.wav");
+  const std::string shortIn = folder.file("short.wav");
   const std::string out = folder.file("out.wav");
-  const std::string log = folder.file("calls.log");
   writeAudio(in, silence(2, kRate, 10.0));
+  writeAudio(shortIn, silence(2, kRate, 2.0));
   std::ofstream(out) << "previous render";
   const char* asanOptions = std::getenv("ASAN_OPTIONS");
   const Environment noTmpfile = {
@@ -98,34 +125,17 @@ TEST(VsthostOutputFile, PartialFileOfAKilledRenderIsRemovedByTheNextRenderThere)
       {"ASAN_OPTIONS",
        std::string(asanOptions != nullptr ? asanOptions : "") + ":verify_asan_link_order=0"}};
 
-  Environment slow = noTmpfile;
-  slow.insert(slow.end(), {{"VSTHOST_PROBE_SLOW_MS", "20"}, {"VSTHOST_PROBE_LOG", log}});
-  const pid_t pid = startVsthost({"render", PROBE_PLUGIN, in, out}, slow, "/dev/null", "/dev/null");
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (readTextFile(log).find("block 5120 ") == std::string::npos &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  kill(pid, SIGKILL);
-  ASSERT_EQ(waitFor(pid, 10.0), 128 + SIGKILL);
+  const pid_t killed = startSlowRender(in, out, folder.file("killed.log"), noTmpfile);
+  kill(killed, SIGKILL);
+  ASSERT_EQ(waitFor(killed, 10.0), 128 + SIGKILL);
   EXPECT_EQ(readTextFile(out), "previous render");
-  std::vector<std::string> leftovers;
-  for (const std::string& name : folder.entries()) {
-    if (std::regex_match(name, std::regex(R"(\.out\.wav\.vsthost-partial-[A-Za-z0-9]{6})"))) {
-      leftovers.push_back(name);
-    }
-  }
+  const std::vector<std::string> leftovers = partialFilesOf(folder, "out.wav");
   ASSERT_EQ(leftovers.size(), 1u) << "the killed render's partial file";
   EXPECT_GT(fs::file_size(folder.file(leftovers[0])), 0u);
 
-  // A render still writing (this test holds its lock), and files that only
-  // look like partial files: none of them is vsthost's to remove.
-  const std::string live = folder.file(".take.wav.vsthost-partial-Live01");
-  const int liveFd = open(live.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  flock lock{};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  ASSERT_EQ(fcntl(liveFd, F_OFD_SETLK, &lock), 0);
+  const pid_t running =
+      startSlowRender(shortIn, folder.file("take.wav"), folder.file("running.log"), noTmpfile);
+  ASSERT_EQ(partialFilesOf(folder, "take.wav").size(), 1u) << "the running render's partial file";
   const std::vector<std::string> lookalikes = {".out.wav.a1b2c3", "out.wav.vsthost-partial-abcdef",
                                                ".out.wav.vsthost-partial-abc",
                                                ".out.wav.vsthost-partial-abcdefg"};
@@ -137,14 +147,15 @@ TEST(VsthostOutputFile, PartialFileOfAKilledRenderIsRemovedByTheNextRenderThere)
   ASSERT_EQ(next.exitCode, 0) << next.err;
   EXPECT_EQ(readAudio(out).frames(), 10 * kRate);
   EXPECT_FALSE(fileExists(folder.file(leftovers[0])));
-  EXPECT_TRUE(fileExists(live));
+  EXPECT_EQ(partialFilesOf(folder, "take.wav").size(), 1u);
   for (const std::string& name : lookalikes) EXPECT_EQ(readTextFile(folder.file(name)), "keep");
   EXPECT_TRUE(fs::is_directory(folder.file(".dir.vsthost-partial-abcdef")));
   EXPECT_TRUE(fs::is_symlink(folder.file(".link.vsthost-partial-abcdef")));
-  EXPECT_TRUE(fileExists(in));
-  // in, out, calls.log, the live one, four lookalikes, the folder and the link.
-  EXPECT_EQ(folder.entries().size(), 10u);
-  close(liveFd);
+
+  EXPECT_EQ(waitFor(running, 20.0), 0);
+  EXPECT_EQ(readAudio(folder.file("take.wav")).frames(), 2 * kRate);
+  // in, short, out, take, two logs, four lookalikes, the folder and the link.
+  EXPECT_EQ(folder.entries().size(), 12u);
 }
 
 // What soxi says about a file on stderr, and its length in samples.
