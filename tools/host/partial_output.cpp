@@ -77,8 +77,7 @@ void lockPartialOutput(int fd) {
   fcntl(fd, F_OFD_SETLK, &lock);
 }
 
-int removeAbandonedPartialOutputs(const std::string& folder) {
-  int removed = 0;
+void removeAbandonedPartialOutputs(const std::string& folder) {
   std::error_code error;
   for (fs::directory_iterator entry(folder, fs::directory_options::skip_permission_denied, error),
        end;
@@ -95,11 +94,9 @@ int removeAbandonedPartialOutputs(const std::string& folder) {
     // Taking the lock proves its writer gone; the name must still be this file.
     if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == geteuid() &&
         fcntl(fd, F_OFD_SETLK, &lock) == 0 && lstat(path.c_str(), &named) == 0 &&
-        named.st_dev == opened.st_dev && named.st_ino == opened.st_ino &&
-        unlink(path.c_str()) == 0) {
-      ++removed;
+        named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
+      unlink(path.c_str());
     }
     ::close(fd);
   }
-  return removed;
 }

@@ -24,6 +24,5 @@ int createPartialOutput(const std::string& target, std::string& path);
 void lockPartialOutput(int fd);
 
 // Removes from `folder` the partial files of renders that died: only regular
-// files named as above, owned by this user, whose lock nobody holds. Returns
-// how many were removed.
-int removeAbandonedPartialOutputs(const std::string& folder);
+// files named as above, owned by this user, whose lock nobody holds.
+void removeAbandonedPartialOutputs(const std::string& folder);
