@@ -5,7 +5,7 @@
 # pull what it needs, vsthost must show and run the installed plug-in for a
 # normal user, and `apt-get remove` must leave no file of the package behind.
 # Without DEB, scripts/package.sh builds one. Slow (it downloads a minimal
-# Debian, about 100 MB with the package's dependencies): run on demand, not
+# Debian and the package's dependencies): run on demand, not
 # part of scripts/run-tests.sh. Needs root (or sudo) and the Debian mirror
 # (BRASSVELOUR_DEBIAN_MIRROR, default http://deb.debian.org/debian). --keep
 # leaves the root in build/fresh-root for a look around; build/fresh-root.log
