@@ -96,6 +96,7 @@ class VornBrassvelour : public AudioEffectX {
   void startMovingTo(double target);
 
   // The steps of processReplacing.
+  static bool hasStereoBuffers(float** inputs, float** outputs);
   vorn::BlockConstants blockConstants(float** inputs, float** outputs) const;
   vorn::FrameState loadFrameState(int frames) const;
   void storeFrameState(const vorn::FrameState& state);

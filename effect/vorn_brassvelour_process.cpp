@@ -14,7 +14,15 @@ void VornBrassvelour::processReplacing(float** inputs, float** outputs, VstInt32
   processParameters();
   if (filterPending.exchange(false, std::memory_order_acquire)) updateFilters();
 
-  const int frames = std::max(sampleFrames, 0);
+  // Some hosts flush parameter changes with empty blocks, with or without
+  // buffers: those apply the parameters above and leave the signal state and
+  // every buffer alone.
+  if (sampleFrames <= 0 || !hasStereoBuffers(inputs, outputs)) {
+    setParameter(kInputLevelIndex, 0.0f);
+    setParameter(kOutputLevelIndex, 0.0f);
+    return;
+  }
+  const int frames = sampleFrames;
   const vorn::BlockConstants k = blockConstants(inputs, outputs);
   vorn::FrameState state = loadFrameState(frames);
   vorn::DelayMotion motion = loadDelayMotion();
@@ -24,6 +32,10 @@ void VornBrassvelour::processReplacing(float** inputs, float** outputs, VstInt32
 
   setParameter(kInputLevelIndex, state.inputPeak);
   setParameter(kOutputLevelIndex, state.outputPeak);
+}
+
+bool VornBrassvelour::hasStereoBuffers(float** inputs, float** outputs) {
+  return inputs && outputs && inputs[0] && inputs[1] && outputs[0] && outputs[1];
 }
 
 vorn::BlockConstants VornBrassvelour::blockConstants(float** inputs, float** outputs) const {
