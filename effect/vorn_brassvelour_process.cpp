@@ -23,10 +23,19 @@ void VornBrassvelour::processReplacing(float** inputs, float** outputs, VstInt32
     return;
   }
   const int frames = sampleFrames;
+  if (!delayLine.buffer) {
+    // No ring: the host never resumed processing, or memory ran out.
+    std::fill_n(outputs[0], frames, 0.0f);
+    std::fill_n(outputs[1], frames, 0.0f);
+    setParameter(kInputLevelIndex, 0.0f);
+    setParameter(kOutputLevelIndex, 0.0f);
+    return;
+  }
   const vorn::BlockConstants k = blockConstants(inputs, outputs);
   vorn::FrameState state = loadFrameState(frames);
   vorn::DelayMotion motion = loadDelayMotion();
-  vorn::render_block(k, state, motion, frames);
+  vorn::render_block(kernel.load(std::memory_order_relaxed), k, state, motion, frames);
+  delayLine.record_writes(frames);
   storeDelayMotion(motion);
   storeFrameState(state);
 
@@ -46,6 +55,7 @@ vorn::BlockConstants VornBrassvelour::blockConstants(float** inputs, float** out
           outputs[1],
           delayLine.buffer.get(),
           delayLine.size,
+          delayLine.span,
           filterLeft.b0,
           filterLeft.b1,
           filterLeft.b2,
@@ -183,7 +193,7 @@ void VornBrassvelour::quantiseToDivisions(DelayLengths& lengths, float divisionS
 void VornBrassvelour::limitToLine(DelayLengths& lengths, bool synced, float divisionSamples) {
   // Never ask the line for more than it holds (a division of a slow tempo,
   // or a line that could not grow): synced, keep whole divisions that fit.
-  const double longest = delayLine.longest_delay_samples();
+  const double longest = lineLongestDelaySamples();
   if (!(lengths.maxSamples <= longest)) {
     lengths.maxSamples = longest;
     if (synced) {
