@@ -442,7 +442,17 @@ class ReferenceRender : public ::testing::TestWithParam<vorn::Kernel> {
   // The plug-in and model at `rate`, the plug-in on this test's kernel.
   Twin& twinAt(float rate, HostState& host) {
     twin_ = std::make_unique<Twin>(rate, host);
-    if (!twin_->useKernel(GetParam())) unavailable_ = true;
+    if (!twin_->useKernel(GetParam())) {
+      unavailable_ = true;
+      // The scalar loop runs everywhere, and SSE2 on every x86-64 processor.
+      const bool everywhere = GetParam() == vorn::Kernel::kScalar;
+#if defined(__x86_64__)
+      const bool here = everywhere || GetParam() == vorn::Kernel::kSse2;
+#else
+      const bool here = everywhere;
+#endif
+      EXPECT_FALSE(here) << vorn::kernel_name(GetParam()) << " was refused";
+    }
     return *twin_;
   }
   bool unavailable_ = false;
