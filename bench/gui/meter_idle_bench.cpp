@@ -161,8 +161,7 @@ void idleWithMusic(benchmark::State& state, bool steady) {
 void BM_IdlePassMetersMoving(benchmark::State& state) { idleWithMusic(state, false); }
 void BM_IdlePassSteadyLevel(benchmark::State& state) { idleWithMusic(state, true); }
 
-// Add 150 and 200 as the editor learns to scale.
-BENCHMARK(BM_IdlePassMetersMoving)->Arg(100)->Iterations(3000);
-BENCHMARK(BM_IdlePassSteadyLevel)->Arg(100)->Iterations(3000);
+BENCHMARK(BM_IdlePassMetersMoving)->Arg(100)->Arg(150)->Arg(200)->Iterations(3000);
+BENCHMARK(BM_IdlePassSteadyLevel)->Arg(100)->Arg(150)->Arg(200)->Iterations(3000);
 
 }  // namespace

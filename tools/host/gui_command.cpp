@@ -12,6 +12,7 @@
 #include "plugin_loader.h"
 #include "plugin_setup.h"
 #include "realtime_player.h"
+#include "state_file.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ constexpr auto kIdleInterval = std::chrono::microseconds(16667);  // about 60 Hz
 constexpr double kDefaultSampleRate = 44100.0;
 constexpr int kFallbackWidthPx = 400;
 constexpr int kFallbackHeightPx = 300;
+constexpr auto kSlowBlockAllowance = std::chrono::milliseconds(100);
 
 // The editor's size, or nothing while it does not know it yet.
 bool editorSize(const Plugin& plugin, int& widthPx, int& heightPx) {
@@ -69,7 +71,12 @@ int runGui(const GuiOptions& options) {
       return true;
     };
     RealtimePlayer player(*plugin, std::move(playFile), clock);
-    if (options.playFile) player.start();
+    if (options.playFile) {
+      player.start();
+      // A block begins within one block's time; a slow plug-in gets another.
+      const auto limit = 2 * player.blockDuration() + kSlowBlockAllowance;
+      gestures.setProcessingWait([&player, limit] { return player.waitForNextBlock(limit); });
+    }
 
     plugin->dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(window.id()));
     // Some editors know their size only once open.
@@ -100,6 +107,7 @@ int runGui(const GuiOptions& options) {
       }
     }
     plugin->dispatch(effEditClose);
+    gestures.setProcessingWait(nullptr);
     player.stop();
     host.sizeWindow = nullptr;
     if (!player.failure().empty()) {
@@ -109,5 +117,12 @@ int runGui(const GuiOptions& options) {
   host.automation = nullptr;
   activation.stop();
   if (!options.quiet) std::fprintf(stderr, "vsthost: editor closed\n");
+  // Kept only when the window was closed, not when vsthost was interrupted.
+  if (options.saveStateOnClose && interrupt::pendingSignal() == 0) {
+    writeStateFile(*options.saveStateOnClose, captureState(*plugin));
+    if (!options.quiet) {
+      std::fprintf(stderr, "vsthost: state saved to %s\n", options.saveStateOnClose->c_str());
+    }
+  }
   return 0;
 }
