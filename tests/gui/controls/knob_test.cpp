@@ -180,3 +180,35 @@ TEST(AnimKnob, IsDirtyOnlyWhenTheHandlePointMoves) {
   EXPECT_TRUE(knob->isDirty());
   knob->forget();
 }
+
+TEST_F(ControlTest, PageHomeAndEndJumpInOneGestureEvenWhenTheKnobLooksTheSame) {
+  CPoint offset;
+  auto* knob = add(new CAnimKnob(CRect(0, 0, 20, 20), &listener, 5, 55, 20, nullptr, offset));
+  auto press = [&](unsigned char virt) {
+    VstKeyCode key{0, virt, 0};
+    return knob->onKeyDown(key);
+  };
+  knob->setValue(0.45f);
+  EXPECT_EQ(press(VKEY_PAGEUP), 1);
+  EXPECT_NEAR(knob->getValue(), 0.55f, 1e-6);
+  EXPECT_EQ(log, (std::vector<std::string>{"begin 5", "value 0.55", "end 5"}));
+  EXPECT_EQ(press(VKEY_PAGEDOWN), 1);
+  EXPECT_NEAR(knob->getValue(), 0.45f, 1e-6);
+
+  // A hair above the minimum draws like the minimum; Home still reports.
+  knob->setValue(0.0001f);
+  knob->draw(nullptr);
+  log.clear();
+  EXPECT_EQ(press(VKEY_HOME), 1);
+  EXPECT_EQ(knob->getValue(), 0.f);
+  EXPECT_EQ(log, (std::vector<std::string>{"begin 5", "value 0", "end 5"}));
+  // Nothing moves at an end: nothing is reported, the key is still used.
+  log.clear();
+  EXPECT_EQ(press(VKEY_HOME), 1);
+  EXPECT_EQ(press(VKEY_PAGEDOWN), 1);
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(press(VKEY_END), 1);
+  EXPECT_EQ(knob->getValue(), 1.f);
+  EXPECT_EQ(press(VKEY_PAGEUP), 1);
+  EXPECT_EQ(log, (std::vector<std::string>{"begin 5", "value 1", "end 5"}));
+}
