@@ -6,6 +6,7 @@
 
 #include <cairo.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "gui/core/cdraw_types.h"
@@ -58,4 +59,7 @@ class CFramePlatform {
   // Gives up the pointer the window holds while a button is down (the
   // press's implicit grab), so that a pop-up can take it over mid-gesture.
   virtual void releasePointer() {}
+  // The window system's id of the frame's own window, for hosts that embed
+  // it by id; 0 when there is none.
+  virtual std::uintptr_t nativeWindow() const { return 0; }
 };

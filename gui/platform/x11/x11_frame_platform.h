@@ -40,6 +40,7 @@ class X11FramePlatform : public CFramePlatform {
   void setDropActive(bool active) override;
   void dispatchEvents(int waitMilliseconds) override;
   void releasePointer() override;
+  std::uintptr_t nativeWindow() const override { return window; }
 
   xcb_window_t windowId() const { return window; }
   // How drawing reaches the window (for tests and measurements).
