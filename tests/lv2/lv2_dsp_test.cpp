@@ -191,8 +191,10 @@ TEST(Lv2Dsp, MatchesTheVstBuildAtChangingBlockSizesWithMidiAndTempo) {
   Lv2Instance lv2;
   VstInstance vst;
   ASSERT_TRUE(lv2.handle && vst.effect);
-  // Sync on, 1/8 T, and a changed Delay: set on both as their hosts would.
-  const std::pair<int, float> settings[] = {{8, 1.0f}, {9, 12.0f / 21.0f}, {2, 0.3f}, {5, 0.01f}};
+  // Sync on, 1/32 (3556 samples at 93 bpm), Max Delay 200 ms and a short
+  // glide: set on both as their hosts would.
+  const std::pair<int, float> settings[] = {
+      {8, 1.0f}, {9, 2.0f / 21.0f}, {7, 0.05f}, {2, 0.3f}, {5, 0.01f}};
   for (const auto& [index, value] : settings) {
     lv2.controls[index] = value;
     vst.effect->setParameter(vst.effect, index, value);
@@ -209,9 +211,9 @@ TEST(Lv2Dsp, MatchesTheVstBuildAtChangingBlockSizesWithMidiAndTempo) {
     fillSignal(lv2, start, frames);
     if (b == 4) {  // feedback up and a new delay by MIDI, mid-run
       lv2.addControlChange(0, 92, 100);
-      lv2.addControlChange(frames, 1, 30);
+      lv2.addControlChange(frames, 1, 127);
       vst.controlChange(92, 100);
-      vst.controlChange(1, 30);
+      vst.controlChange(1, 127);
     }
     if (b == 9) {  // the host moves a control
       lv2.controls[3] = 0.5f;
