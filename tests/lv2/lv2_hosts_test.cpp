@@ -104,6 +104,31 @@ TEST_F(Lv2Hosts, Lv2infoShowsEveryPortWithTheEffectsNamesDefaultsAndChoices) {
   EXPECT_NE(mode.find("1.0 = \"Analog\""), std::string::npos) << mode;
 }
 
+TEST_F(Lv2Hosts, Lv2benchRunsItAtOneFrameAndAtLongBlocks) {
+  if (!programInstalled("lv2bench")) GTEST_SKIP() << "lv2bench is not installed (lilv-utils)";
+  for (const char* block : {"1", "4096"}) {
+    const ProcessResult result = runProcess(
+        {"lv2bench", "-b", block, "-n", "88200", brassvelour_lv2::kPluginUri}, kLv2Path);
+    EXPECT_EQ(result.exitCode, 0) << block << ": " << result.err;
+    EXPECT_NE(result.out.find(brassvelour_lv2::kPluginUri), std::string::npos) << result.out;
+  }
+}
+
+TEST_F(Lv2Hosts, TheDspBinaryLinksNoGuiLibrary) {
+  if (!programInstalled("objdump")) GTEST_SKIP() << "objdump is not installed (binutils)";
+  const ProcessResult result = runProcess({"objdump", "-p", kBundle + "/brassvelour_dsp.so"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const std::regex needed("NEEDED +([^\\s]+)");
+  int libraries = 0;
+  for (auto it = std::sregex_iterator(result.out.begin(), result.out.end(), needed);
+       it != std::sregex_iterator(); ++it, ++libraries) {
+    const std::string library = (*it)[1];
+    EXPECT_TRUE(std::regex_match(library, std::regex("lib(c|m|stdc\\+\\+|gcc_s|asan|ubsan)\\.so.*")))
+        << library;
+  }
+  EXPECT_GT(libraries, 0);
+}
+
 // Drum-like hits, different on the two channels, and a sustained tone.
 Audio testSignal() {
   constexpr int kRate = 44100;
