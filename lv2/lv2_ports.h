@@ -11,7 +11,8 @@ namespace brassvelour_lv2 {
 inline constexpr char kPluginUri[] = "https://brassvelour.org/plugins/brassvelour";
 inline constexpr char kUiUri[] = "https://brassvelour.org/plugins/brassvelour#ui";
 // Keys of the plug-in's own saved state.
-inline constexpr char kStateVersionUri[] = "https://brassvelour.org/plugins/brassvelour#stateVersion";
+inline constexpr char kStateVersionUri[] =
+    "https://brassvelour.org/plugins/brassvelour#stateVersion";
 inline constexpr char kStateProgramUri[] = "https://brassvelour.org/plugins/brassvelour#program";
 inline constexpr char kStateProgramNameUri[] =
     "https://brassvelour.org/plugins/brassvelour#programName";

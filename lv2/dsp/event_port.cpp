@@ -57,6 +57,7 @@ void EventPort::readPosition(const LV2_Atom_Object* position, EffectHost& host) 
   } else if (tempo->type == atomInt_ && tempo->size >= sizeof(std::int32_t)) {
     host.setTransportTempo(reinterpret_cast<const LV2_Atom_Int*>(tempo)->body);
   } else if (tempo->type == atomLong_ && tempo->size >= sizeof(std::int64_t)) {
-    host.setTransportTempo(static_cast<double>(reinterpret_cast<const LV2_Atom_Long*>(tempo)->body));
+    host.setTransportTempo(
+        static_cast<double>(reinterpret_cast<const LV2_Atom_Long*>(tempo)->body));
   }
 }

@@ -42,7 +42,8 @@ LV2_State_Status SavedState::save(BrassvelourDsp& dsp, LV2_State_Store_Function 
   const std::int32_t program = effect.getProgram();
   char name[kNameBytes] = {};
   effect.getProgramName(name);
-  LV2_State_Status status = store(handle, version_, &version, sizeof version, atomInt_, kStoreFlags);
+  LV2_State_Status status =
+      store(handle, version_, &version, sizeof version, atomInt_, kStoreFlags);
   if (status == LV2_STATE_SUCCESS) {
     status = store(handle, program_, &program, sizeof program, atomInt_, kStoreFlags);
   }

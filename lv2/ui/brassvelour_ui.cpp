@@ -26,7 +26,8 @@ const void* feature(const LV2_Feature* const* features, const char* uri) {
 // The host's sample rate among its options, or 0.
 float optionSampleRate(const LV2_Feature* const* features) {
   const auto* map = static_cast<const LV2_URID_Map*>(feature(features, LV2_URID__map));
-  const auto* options = static_cast<const LV2_Options_Option*>(feature(features, LV2_OPTIONS__options));
+  const auto* options =
+      static_cast<const LV2_Options_Option*>(feature(features, LV2_OPTIONS__options));
   if (!map || !options) return 0.0f;
   const LV2_URID key = map->map(map->handle, LV2_PARAMETERS__sampleRate);
   const LV2_URID floatType = map->map(map->handle, LV2_ATOM__Float);
@@ -102,9 +103,8 @@ void BrassvelourUi::portEvent(std::uint32_t port, std::uint32_t bufferSize, std:
     case kOutputLevel: {
       const bool input = port == kInputLevel;
       levels_[input ? 0 : 1] = value;
-      effect_->setParameter(input ? VornBrassvelour::kInputLevelIndex
-                                  : VornBrassvelour::kOutputLevelIndex,
-                            value);
+      effect_->setParameter(
+          input ? VornBrassvelour::kInputLevelIndex : VornBrassvelour::kOutputLevelIndex, value);
       break;
     }
     case kEffectiveDelay:

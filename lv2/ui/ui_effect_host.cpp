@@ -39,7 +39,8 @@ void UiEffectHost::automate(VstInt32 index, float value) {
 void UiEffectHost::touch(VstInt32 index, bool grabbed) {
   if (index < 0 || !isParameterPort(static_cast<std::uint32_t>(index))) return;
   editing_[static_cast<std::size_t>(index)] = grabbed;
-  if (touch_ && touch_->touch) touch_->touch(touch_->handle, static_cast<std::uint32_t>(index), grabbed);
+  if (touch_ && touch_->touch)
+    touch_->touch(touch_->handle, static_cast<std::uint32_t>(index), grabbed);
 }
 
 VstIntPtr UiEffectHost::callback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr,

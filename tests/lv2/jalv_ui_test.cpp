@@ -107,10 +107,10 @@ class JalvPanel : public ::testing::Test {
                              {"JACK_DEFAULT_SERVER", jackName},
                              {"LV2_PATH", std::string(LV2_BUNDLES) + ":/usr/lib/lv2"}};
     jalv = std::make_unique<BackgroundProcess>(
-        std::vector<std::string>{"jalv.gtk3", "--print-controls", brassvelour_lv2::kPluginUri},
-        env, logPath());
-    ASSERT_TRUE(waitFor([&] { return (editor = findEditor(conn(), user->root())) != XCB_NONE; },
-                        20000))
+        std::vector<std::string>{"jalv.gtk3", "--print-controls", brassvelour_lv2::kPluginUri}, env,
+        logPath());
+    ASSERT_TRUE(
+        waitFor([&] { return (editor = findEditor(conn(), user->root())) != XCB_NONE; }, 20000))
         << "no editor window; jalv said:\n"
         << log() << readTextFile(logPath() + ".err");
     ASSERT_TRUE(waitFor([&] { return user->brightness(editor, 0, 0, 500, 375) > 30.0; }, 5000));

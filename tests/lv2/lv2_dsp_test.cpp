@@ -109,9 +109,10 @@ class Lv2Instance {
   const LV2_Feature* features[2] = {&mapFeature, nullptr};
   const LV2_Descriptor* descriptor = nullptr;
   LV2_Handle handle = nullptr;
-  float controls[kNumParameterPorts] = {0.0f, 0.5f, 0.5f, 1.0f, 0.0f, 0.5f,
+  float controls[kNumParameterPorts] = {0.0f, 0.5f,  0.5f, 1.0f, 0.0f, 0.5f,
                                         0.0f, 0.25f, 0.0f, 0.0f, 0.0f};
-  std::array<std::vector<float>, 2> inputs{std::vector<float>(kFrames), std::vector<float>(kFrames)};
+  std::array<std::vector<float>, 2> inputs{std::vector<float>(kFrames),
+                                           std::vector<float>(kFrames)};
   std::array<std::vector<float>, 2> outputs{std::vector<float>(kFrames),
                                             std::vector<float>(kFrames)};
   std::vector<std::uint64_t> events = std::vector<std::uint64_t>(1024);
@@ -182,7 +183,8 @@ class VstInstance {
 void fillSignal(Lv2Instance& lv2, int start, int frames) {
   for (int i = 0; i < frames; ++i) {
     const int n = start + i;
-    lv2.inputs[0][i] = static_cast<float>(0.7 * std::sin(n * 0.031) * std::exp(-(n % 5000) / 900.0));
+    lv2.inputs[0][i] =
+        static_cast<float>(0.7 * std::sin(n * 0.031) * std::exp(-(n % 5000) / 900.0));
     lv2.inputs[1][i] = static_cast<float>(0.4 * std::sin(n * 0.017));
   }
 }
@@ -223,7 +225,8 @@ TEST(Lv2Dsp, MatchesTheVstBuildAtChangingBlockSizesWithMidiAndTempo) {
     vst.run(inputs, frames);
     lv2.run(frames);
     for (int c = 0; c < 2; ++c) {
-      ASSERT_EQ(std::memcmp(lv2.outputs[c].data(), vst.outputs[c].data(), frames * sizeof(float)), 0)
+      ASSERT_EQ(std::memcmp(lv2.outputs[c].data(), vst.outputs[c].data(), frames * sizeof(float)),
+                0)
           << "block " << b << " channel " << c;
     }
     EXPECT_EQ(lv2.report(kEffectiveDelay), vst.effect->getParameter(vst.effect, 2)) << b;
@@ -329,8 +332,7 @@ TEST(Lv2Dsp, SavesAndRestoresTheProgramBeyondTheControls) {
   saved[name].bytes.assign(newName, newName + sizeof newName);
   saved[lv2.uris.map("urn:brassvelour:future-key")] = {{'x'}, lv2.uris.map(LV2_ATOM__String)};
   lv2.controls[0] = 0.75f;  // as the host restores its controls
-  ASSERT_EQ(lv2.state()->restore(lv2.handle, retrieveValue, &saved, 0, nullptr),
-            LV2_STATE_SUCCESS);
+  ASSERT_EQ(lv2.state()->restore(lv2.handle, retrieveValue, &saved, 0, nullptr), LV2_STATE_SUCCESS);
   lv2.run(32);
 
   SavedValues again;

@@ -26,9 +26,8 @@ std::map<int, std::string> portSections(const std::string& text) {
   auto begin = std::sregex_iterator(text.begin(), text.end(), header);
   for (auto match = begin; match != std::sregex_iterator(); ++match) {
     const auto next = std::next(match);
-    const std::size_t end = next == std::sregex_iterator()
-                                ? text.size()
-                                : static_cast<std::size_t>(next->position());
+    const std::size_t end =
+        next == std::sregex_iterator() ? text.size() : static_cast<std::size_t>(next->position());
     const auto start = static_cast<std::size_t>(match->position());
     sections[std::stoi((*match)[1])] = text.substr(start, end - start);
   }
@@ -45,7 +44,8 @@ class Lv2Hosts : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* tool : {"lv2_validate", "lv2info", "lv2apply"}) {
-      if (!programInstalled(tool)) GTEST_SKIP() << tool << " is not installed (lv2-dev, lilv-utils)";
+      if (!programInstalled(tool))
+        GTEST_SKIP() << tool << " is not installed (lv2-dev, lilv-utils)";
     }
   }
 };
@@ -107,8 +107,8 @@ TEST_F(Lv2Hosts, Lv2infoShowsEveryPortWithTheEffectsNamesDefaultsAndChoices) {
 TEST_F(Lv2Hosts, Lv2benchRunsItAtOneFrameAndAtLongBlocks) {
   if (!programInstalled("lv2bench")) GTEST_SKIP() << "lv2bench is not installed (lilv-utils)";
   for (const char* block : {"1", "4096"}) {
-    const ProcessResult result = runProcess(
-        {"lv2bench", "-b", block, "-n", "88200", brassvelour_lv2::kPluginUri}, kLv2Path);
+    const ProcessResult result =
+        runProcess({"lv2bench", "-b", block, "-n", "88200", brassvelour_lv2::kPluginUri}, kLv2Path);
     EXPECT_EQ(result.exitCode, 0) << block << ": " << result.err;
     EXPECT_NE(result.out.find(brassvelour_lv2::kPluginUri), std::string::npos) << result.out;
   }
@@ -123,7 +123,8 @@ TEST_F(Lv2Hosts, TheDspBinaryLinksNoGuiLibrary) {
   for (auto it = std::sregex_iterator(result.out.begin(), result.out.end(), needed);
        it != std::sregex_iterator(); ++it, ++libraries) {
     const std::string library = (*it)[1];
-    EXPECT_TRUE(std::regex_match(library, std::regex("lib(c|m|stdc\\+\\+|gcc_s|asan|ubsan)\\.so.*")))
+    EXPECT_TRUE(
+        std::regex_match(library, std::regex("lib(c|m|stdc\\+\\+|gcc_s|asan|ubsan)\\.so.*")))
         << library;
   }
   EXPECT_GT(libraries, 0);
@@ -150,19 +151,20 @@ struct ParameterSet {
 };
 void PrintTo(const ParameterSet& set, std::ostream* out) { *out << set.name; }
 
-class Lv2applyAgainstVsthost : public Lv2Hosts, public ::testing::WithParamInterface<ParameterSet> {};
+class Lv2applyAgainstVsthost : public Lv2Hosts,
+                               public ::testing::WithParamInterface<ParameterSet> {};
 
 TEST_P(Lv2applyAgainstVsthost, RendersTheSameBits) {
-  static const char* const kSymbols[] = {"feedback",   "mix",       "delay", "cutoff",
-                                         "resonance",  "itime",     "saturation",
-                                         "max_delay",  "sync",      "resolution", "mode"};
+  static const char* const kSymbols[] = {"feedback",  "mix",        "delay",      "cutoff",
+                                         "resonance", "itime",      "saturation", "max_delay",
+                                         "sync",      "resolution", "mode"};
   ScratchFolder scratch;
   const std::string input = scratch.file("in.wav");
   writeAudio(input, testSignal());
 
   std::vector<std::string> lv2apply = {"lv2apply", "-i", input, "-o", scratch.file("lv2.wav")};
-  std::vector<std::string> vsthost = {VSTHOST_EXE, "render", "-q", VST_PLUGIN, input,
-                                      scratch.file("vst.wav"), "--tail", "0"};
+  std::vector<std::string> vsthost = {
+      VSTHOST_EXE, "render", "-q", VST_PLUGIN, input, scratch.file("vst.wav"), "--tail", "0"};
   for (const auto& [index, value] : GetParam().values) {
     lv2apply.insert(lv2apply.end(), {"-c", kSymbols[index], value});
     vsthost.insert(vsthost.end(), {"--param", std::to_string(index) + "=" + value});

@@ -102,7 +102,8 @@ class PanelsSideBySide : public ::testing::Test, public HostDisplay {
     const LV2_Feature touchFeature{LV2_UI__touch, &uiHost.touch};
     const LV2_Feature* features[] = {&parentFeature, &touchFeature, nullptr};
     LV2UI_Widget widget = nullptr;
-    handle = ui->instantiate(ui, kPluginUri, LV2_BUNDLE, &UiHost::write, &uiHost, &widget, features);
+    handle =
+        ui->instantiate(ui, kPluginUri, LV2_BUNDLE, &UiHost::write, &uiHost, &widget, features);
     ASSERT_NE(handle, nullptr);
     EXPECT_NE(widget, nullptr);
     idle = static_cast<const LV2UI_Idle_Interface*>(ui->extension_data(LV2_UI__idleInterface));
@@ -117,7 +118,8 @@ class PanelsSideBySide : public ::testing::Test, public HostDisplay {
     vst.dispatch(effOpen);
     vst.dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
     vst.dispatch(effMainsChanged, 0, 1);
-    vst.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(static_cast<std::uintptr_t>(vstParent)));
+    vst.dispatch(effEditOpen, 0, 0,
+                 reinterpret_cast<void*>(static_cast<std::uintptr_t>(vstParent)));
     idleBoth(200);
     user->click(kLv2X + kCloseStripX, kTop + kCloseStripY);
     user->click(kVstX + kCloseStripX, kTop + kCloseStripY);
