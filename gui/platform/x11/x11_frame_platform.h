@@ -25,9 +25,7 @@ class X11FramePlatform : public CFramePlatform {
   static std::unique_ptr<CFramePlatform> create(CFrame& frame, std::uint32_t parent);
   ~X11FramePlatform() override;
 
-  cairo_surface_t* drawingSurface() override {
-    return backBuffer ? backBuffer->surface() : nullptr;
-  }
+  cairo_surface_t* drawingSurface() override { return backBuffer ? backBuffer->surface() : nullptr; }
   void presentDrawing(const std::vector<CRect>& areas) override;
   CPoint pointerLocation() override;
   long pointerButtons() override;
