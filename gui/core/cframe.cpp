@@ -276,6 +276,8 @@ void CFrame::setFocusView(CView* view) {
     old->looseFocus(nullptr);
     if (old->wantsFocus()) old->setDirty(true);
   }
+  // Keys are the host's unless a view that takes them has the focus.
+  if (platform) platform->setKeyboardFocus(focusView && focusView->wantsFocus());
 }
 
 void CFrame::viewWillBeRemoved(CView* view) {
@@ -353,6 +355,11 @@ long CFrame::onKeyDown(VstKeyCode& keyCode) {
   if (keyCode.virt == VKEY_TAB &&
       advanceNextFocusView(focusView, (keyCode.modifier & MODIFIER_SHIFT) != 0))
     return 1;
+  // Escape lets go of the keyboard.
+  if (keyCode.virt == VKEY_ESCAPE && focusView) {
+    setFocusView(nullptr);
+    return 1;
+  }
   return -1;
 }
 

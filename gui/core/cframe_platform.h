@@ -59,6 +59,9 @@ class CFramePlatform {
   // Gives up the pointer the window holds while a button is down (the
   // press's implicit grab), so that a pop-up can take it over mid-gesture.
   virtual void releasePointer() {}
+  // Holds the window system's keyboard focus while a view that takes keys
+  // is focused, and gives it back when none is: keys are the host's otherwise.
+  virtual void setKeyboardFocus(bool wanted) { (void)wanted; }
   // The window system's id of the frame's own window, for hosts that embed
   // it by id; 0 when there is none.
   virtual std::uintptr_t nativeWindow() const { return 0; }

@@ -19,7 +19,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::uint32_t kEventMask = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS |
                                      XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_BUTTON_MOTION |
-                                     XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
                                      XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
 constexpr int kDoubleClickMilliseconds = 400;
 // Bounds on what one dispatch takes in, so a flood of events cannot hold
@@ -120,6 +119,9 @@ X11FramePlatform::X11FramePlatform(CFrame& frame, xcb_connection_t* connection,
 
 X11FramePlatform::~X11FramePlatform() {
   if (window != XCB_NONE) unregisterForwardedEvents(window);
+  // The focus goes back where it was, not to whatever our parent is.
+  if (keyboardFocus && usable()) keyboardFocus->setWanted(false);
+  keyboardFocus.reset();
   for (xcb_generic_event_t* event : deferred) std::free(event);
   deferred.clear();
   xdnd.reset();
@@ -187,6 +189,7 @@ bool X11FramePlatform::openWindow(std::uint32_t parent, long width, long height)
   xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atoms.xEventProc, atoms.xEventProc,
                       32, sizeof(void*) / 4, procWords);
   xdnd = std::make_unique<XdndTarget>(connection, window, screen->root, atoms, frame);
+  keyboardFocus = std::make_unique<X11KeyboardFocus>(connection, window, parent, kEventMask);
   if (!backBuffer->resize(width, height)) return false;
   registerForwardedEvents(window, this);
   xcb_map_window(connection, window);
@@ -425,6 +428,10 @@ void X11FramePlatform::handle(xcb_generic_event_t* event) {
       handleKey(*reinterpret_cast<const xcb_key_press_event_t*>(event),
                 (event->response_type & 0x7f) == XCB_KEY_PRESS);
       break;
+    case XCB_FOCUS_OUT:
+      if (keyboardFocus)
+        keyboardFocus->handleFocusOut(*reinterpret_cast<const xcb_focus_out_event_t*>(event));
+      break;
     case XCB_MAP_NOTIFY:
       if (reinterpret_cast<const xcb_map_notify_event_t*>(event)->window == window) mapped = true;
       break;
@@ -460,8 +467,6 @@ void X11FramePlatform::handleButton(const xcb_button_press_event_t& press) {
     case 1:
     case 2:
     case 3: {
-      // Keys go to the window the user clicked in.
-      xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, window, press.time);
       long buttons = modifiers | (press.detail == 1   ? kMouseLeft
                                   : press.detail == 2 ? kMouseMiddle
                                                       : kMouseRight);
@@ -490,9 +495,12 @@ void X11FramePlatform::handleButton(const xcb_button_press_event_t& press) {
 void X11FramePlatform::handleKey(const xcb_key_press_event_t& key, bool down) {
   if (key.event != window) return;
   VstKeyCode code = keyboard->translate(key.detail, key.state);
-  if (code.virt == 0 && code.character == 0) return;  // a modifier key alone
-  if (down)
-    frame.onKeyDown(code);
-  else
-    frame.onKeyUp(code);
+  const bool modifierAlone = code.virt == 0 && code.character == 0;
+  const long used = modifierAlone ? -1 : down ? frame.onKeyDown(code) : frame.onKeyUp(code);
+  // What no view used is the host's: Space still starts its playback.
+  if (used != 1 && keyboardFocus && keyboardFocus->holding()) keyboardFocus->forward(key);
+}
+
+void X11FramePlatform::setKeyboardFocus(bool wanted) {
+  if (usable() && keyboardFocus) keyboardFocus->setWanted(wanted);
 }
