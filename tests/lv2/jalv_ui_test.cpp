@@ -24,6 +24,8 @@ constexpr int kEditorHeight = 375;
 constexpr int kCloseStripX = 251, kCloseStripY = 189;
 constexpr int kDelayKnobX = 249, kDelayKnobY = 135;
 constexpr int kDelayArea[4] = {205, 90, 90, 120};  // x, y, width, height: knob and read-out
+constexpr int kFeedbackKnobX = 370, kFeedbackKnobY = 99;
+constexpr int kFeedbackArea[4] = {350, 79, 40, 40};
 
 bool waitFor(const std::function<bool()>& condition, int milliseconds) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
@@ -127,6 +129,10 @@ class JalvPanel : public ::testing::Test {
   std::uint64_t delayAreaHash() {
     return user->areaHash(editor, kDelayArea[0], kDelayArea[1], kDelayArea[2], kDelayArea[3]);
   }
+  std::uint64_t feedbackAreaHash() {
+    return user->areaHash(editor, kFeedbackArea[0], kFeedbackArea[1], kFeedbackArea[2],
+                          kFeedbackArea[3]);
+  }
   // Waits until the panel has stopped changing (the host idles it at 30 Hz).
   std::uint64_t settledDelayArea() {
     std::uint64_t last = delayAreaHash();
@@ -203,6 +209,10 @@ TEST_F(JalvPanel, EmbedsThePanelAndTradesControlValuesWithTheHost) {
       << log();
   const std::uint64_t dragged = settledDelayArea();
   EXPECT_NE(dragged, atDefault);
+  // A control the plug-in reports nothing about.
+  const std::uint64_t feedbackAtDefault = feedbackAreaHash();
+  dragUp(kFeedbackKnobX, kFeedbackKnobY, 40);
+  ASSERT_TRUE(waitFor([&] { return feedbackAreaHash() != feedbackAtDefault; }, 3000));
 
   // The host applies a preset (Delay 0.5): the knob and read-out go back.
   applyLastPresetFromTheMenu();
@@ -210,6 +220,8 @@ TEST_F(JalvPanel, EmbedsThePanelAndTradesControlValuesWithTheHost) {
       << log();
   EXPECT_TRUE(waitFor([&] { return delayAreaHash() == atDefault; }, 5000))
       << "the Delay knob did not follow the host";
+  EXPECT_TRUE(waitFor([&] { return feedbackAreaHash() == feedbackAtDefault; }, 5000))
+      << "the FeedBack knob did not follow the host";
   EXPECT_TRUE(jalv->running()) << readTextFile(logPath() + ".err");
 }
 
