@@ -19,9 +19,10 @@ bool isInside(const CView* view, const CView* ancestor) {
 
 void setFramePlatformFactory(CFramePlatformFactory factory) { gPlatformFactory = factory; }
 
-CFrame::CFrame(const CRect& size, void* window, CFrameEditor* editor)
+CFrame::CFrame(const CRect& size, void* window, CFrameEditor* editor, double scale)
     : CViewContainer(size, nullptr, nullptr), editor(editor), window(window), openFlag(true) {
   parentFrame = this;
+  this->scale = scale >= 1.0 && scale <= 4.0 ? scale : 1.0;
   initFrame(window);
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -80,6 +81,22 @@ xcb_screen_t* screenWithRoot(xcb_connection_t* connection, xcb_window_t root) {
   return nullptr;
 }
 
+// Points to device pixels and back: areas grow to whole pixels on either side.
+long toPixels(long points, double scale) { return std::lround(points * scale); }
+long toPoints(long pixels, double scale) { return static_cast<long>(std::floor(pixels / scale)); }
+CRect areaInPixels(const CRect& area, double scale) {
+  return CRect(static_cast<std::int32_t>(std::floor(area.left * scale)),
+               static_cast<std::int32_t>(std::floor(area.top * scale)),
+               static_cast<std::int32_t>(std::ceil(area.right * scale)),
+               static_cast<std::int32_t>(std::ceil(area.bottom * scale)));
+}
+CRect areaInPoints(const CRect& area, double scale) {
+  return CRect(static_cast<std::int32_t>(std::floor(area.left / scale)),
+               static_cast<std::int32_t>(std::floor(area.top / scale)),
+               static_cast<std::int32_t>(std::ceil(area.right / scale)),
+               static_cast<std::int32_t>(std::ceil(area.bottom / scale)));
+}
+
 bool hostIsLittleEndian() {
   const std::uint16_t probe = 1;
   unsigned char first = 0;
@@ -105,7 +122,9 @@ std::unique_ptr<CFramePlatform> X11FramePlatform::create(CFrame& frame, std::uin
     return nullptr;
   }
   std::unique_ptr<X11FramePlatform> platform(new X11FramePlatform(frame, connection, screen));
-  if (!platform->openWindow(parent, frame.getWidth(), frame.getHeight())) return nullptr;
+  if (!platform->openWindow(parent, toPixels(frame.getWidth(), platform->scale),
+                            toPixels(frame.getHeight(), platform->scale)))
+    return nullptr;
   return platform;
 }
 
@@ -114,6 +133,7 @@ X11FramePlatform::X11FramePlatform(CFrame& frame, xcb_connection_t* connection,
     : frame(frame),
       connection(connection),
       screen(screen),
+      scale(frame.getScale()),
       keyboard(std::make_unique<X11Keyboard>(connection)),
       cursors(std::make_unique<X11Cursors>(connection, screen)) {}
 
@@ -190,10 +210,17 @@ bool X11FramePlatform::openWindow(std::uint32_t parent, long width, long height)
                       32, sizeof(void*) / 4, procWords);
   xdnd = std::make_unique<XdndTarget>(connection, window, screen->root, atoms, frame);
   keyboardFocus = std::make_unique<X11KeyboardFocus>(connection, window, parent, kEventMask);
-  if (!backBuffer->resize(width, height)) return false;
+  if (!resizeBackBuffer(width, height)) return false;
   registerForwardedEvents(window, this);
   xcb_map_window(connection, window);
   xcb_flush(connection);
+  return true;
+}
+
+bool X11FramePlatform::resizeBackBuffer(long widthPixels, long heightPixels) {
+  if (!backBuffer->resize(widthPixels, heightPixels)) return false;
+  // The views draw in points; the surface has scale pixels for each.
+  cairo_surface_set_device_scale(backBuffer->surface(), scale, scale);
   return true;
 }
 
@@ -208,7 +235,7 @@ void X11FramePlatform::presentDrawing(const std::vector<CRect>& areas) {
   if (!usable() || !surface) return;
   const CRect bounds(0, 0, cairo_image_surface_get_width(surface),
                      cairo_image_surface_get_height(surface));
-  for (CRect area : areas) backBuffer->present(area.bound(bounds));
+  for (const CRect& area : areas) backBuffer->present(areaInPixels(area, scale).bound(bounds));
   xcb_flush(connection);
 }
 
@@ -219,7 +246,7 @@ CPoint X11FramePlatform::pointerLocation() {
   XcbReply<xcb_query_pointer_reply_t> reply(
       xcb_query_pointer_reply(connection, xcb_query_pointer(connection, window), nullptr));
   if (!reply || !reply->same_screen) return CPoint();
-  return CPoint(reply->win_x, reply->win_y);
+  return CPoint(toPoints(reply->win_x, scale), toPoints(reply->win_y, scale));
 }
 
 long X11FramePlatform::pointerButtons() {
@@ -304,8 +331,8 @@ void X11FramePlatform::setCursor(CCursorType type) {
 bool X11FramePlatform::isVisible() { return usable() && mapped; }
 
 bool X11FramePlatform::resize(long width, long height) {
-  width = std::clamp(width, 1L, 32767L);
-  height = std::clamp(height, 1L, 32767L);
+  width = std::clamp(toPixels(width, scale), 1L, 32767L);
+  height = std::clamp(toPixels(height, scale), 1L, 32767L);
   if (usable()) {
     const std::uint32_t size[2] = {static_cast<std::uint32_t>(width),
                                    static_cast<std::uint32_t>(height)};
@@ -313,7 +340,7 @@ bool X11FramePlatform::resize(long width, long height) {
                          size);
     xcb_flush(connection);
   }
-  return backBuffer && backBuffer->resize(width, height);
+  return backBuffer && resizeBackBuffer(width, height);
 }
 
 bool X11FramePlatform::position(long& x, long& y) {
@@ -404,7 +431,8 @@ void X11FramePlatform::handle(xcb_generic_event_t* event) {
     case XCB_EXPOSE: {
       const auto& expose = *reinterpret_cast<const xcb_expose_event_t*>(event);
       if (expose.window != window) break;
-      const CRect area(expose.x, expose.y, expose.x + expose.width, expose.y + expose.height);
+      const CRect area = areaInPoints(
+          CRect(expose.x, expose.y, expose.x + expose.width, expose.y + expose.height), scale);
       if (exposed.isEmpty()) {
         exposed = area;
       } else {
@@ -461,7 +489,7 @@ void X11FramePlatform::handle(xcb_generic_event_t* event) {
 
 void X11FramePlatform::handleButton(const xcb_button_press_event_t& press) {
   if (press.event != window) return;
-  const CPoint where(press.event_x, press.event_y);
+  const CPoint where(toPoints(press.event_x, scale), toPoints(press.event_y, scale));
   const long modifiers = modifierBits(press.state);
   switch (press.detail) {
     case 1:

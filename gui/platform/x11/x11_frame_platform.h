@@ -54,6 +54,8 @@ class X11FramePlatform : public CFramePlatform {
   X11FramePlatform(CFrame& frame, xcb_connection_t* connection, xcb_screen_t* screen);
   bool openWindow(std::uint32_t parent, long width, long height);
   bool usable() const;
+  // A cleared back buffer of this many device pixels, drawn on in points.
+  bool resizeBackBuffer(long widthPixels, long heightPixels);
   // The next event, waiting up to `milliseconds`; null when none came.
   xcb_generic_event_t* waitEvent(int milliseconds);
   // Keeps input for the outermost dispatch (takes ownership of `event`).
@@ -65,6 +67,7 @@ class X11FramePlatform : public CFramePlatform {
   CFrame& frame;
   xcb_connection_t* connection;
   xcb_screen_t* screen;
+  double scale;  // device pixels per point
   xcb_window_t window = XCB_NONE;
   xcb_gcontext_t gc = XCB_NONE;
   std::uint8_t depth = 24;
