@@ -9,7 +9,10 @@ namespace {
 std::mutex gCallsMutex;
 std::vector<std::string> gCalls;
 
+std::function<void()> gMasterIdle;
+
 VstIntPtr host(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void*, float opt) {
+  if (opcode == audioMasterIdle && gMasterIdle) gMasterIdle();
   const char* name = opcode == audioMasterBeginEdit  ? "begin "
                      : opcode == audioMasterAutomate ? "automate "
                      : opcode == audioMasterEndEdit  ? "end "
@@ -24,6 +27,10 @@ VstIntPtr host(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void*, floa
 }
 
 }  // namespace
+
+void BrassvelourInstance::onMasterIdle(std::function<void()> action) {
+  gMasterIdle = std::move(action);
+}
 
 BrassvelourInstance::BrassvelourInstance() {
   VornBrassvelourEditor::install();

@@ -1,7 +1,10 @@
 // The editor bridge between an effect and its frame, on a headless frame.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
+#include <vector>
 
 #include "audio_effect_x.h"
 #include "gui/bridge/aeff_gui_editor.h"
@@ -14,15 +17,26 @@ namespace {
 int gMasterIdles = 0;
 AudioEffect* gEffect = nullptr;
 bool gCloseFromMasterIdle = false;
+// Opcodes a host sends back from inside masterIdle, with what they answered.
+std::vector<VstInt32> gOpcodesFromMasterIdle;
+std::vector<VstIntPtr> gAnswersFromMasterIdle;
+std::atomic<int> gModalLoopsOver{0};
+
+VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr) {
+  AEffect* record = gEffect->getAeffect();
+  return record->dispatcher(record, opcode, index, value, ptr, 0.0f);
+}
 
 VstIntPtr host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
   if (opcode == audioMasterVersion) return 2400;
   if (opcode == audioMasterIdle) {
     ++gMasterIdles;
     // A host that idles, or even closes, the editor from inside its own idle.
-    AEffect* record = gEffect->getAeffect();
-    record->dispatcher(record, gCloseFromMasterIdle ? effEditClose : effEditIdle, 0, 0, nullptr,
-                       0.0f);
+    dispatch(gCloseFromMasterIdle ? effEditClose : effEditIdle);
+    ERect* rect = nullptr;
+    for (VstInt32 again : gOpcodesFromMasterIdle)
+      gAnswersFromMasterIdle.push_back(
+          dispatch(again, 'k', 0, again == effEditGetRect ? &rect : nullptr));
   }
   return 0;
 }
@@ -34,7 +48,18 @@ class DirtyCounter : public CView {
     ++draws;
     setDirty(false);
   }
-  long onKeyDown(VstKeyCode& key) override { return key.character; }
+  long onKeyDown(VstKeyCode& key) override {
+    // A key that runs a modal loop (as a menu opened from the keyboard
+    // would), keeping the host alive meanwhile.
+    if (key.character == 'm') {
+      const auto end = std::chrono::steady_clock::now() + modalFor;
+      while (std::chrono::steady_clock::now() < end) getFrame()->doIdleStuff();
+      gModalLoopsOver.fetch_add(1);
+      return 1;
+    }
+    return key.character == 'k' ? 1 : key.character;
+  }
+  std::chrono::milliseconds modalFor{0};
   // Tracks the mouse the way controls do, keeping the host alive.
   void mouse(CDrawContext* context, CPoint&, long) override {
     for (int pass = 0; pass < 3 && (context->getMouseButtons() & kMouseLeft); ++pass) {
@@ -142,6 +167,52 @@ TEST(AEffGUIEditor, KeysAnswerTrueOnlyWhenTheFrameHandledThemAndKnobModeIsShared
   EXPECT_EQ(two.editor->getFrame()->getKnobMode(), 2);
   two.editor->setKnobMode(0);
   EXPECT_EQ(one.editor->getFrame()->getKnobMode(), 0);
+}
+
+// A host that calls the editor back from masterIdle, while the editor is
+// inside an opcode on the same thread: every opcode gets through (a lock
+// that is not recursive would hang here) and nothing is drawn twice.
+TEST(AEffGUIEditor, OpcodesFromMasterIdleInsideAModalLoopGetThrough) {
+  Instance instance;
+  instance.editor->open(nullptr);
+  instance.editor->getFrame()->setFocusView(instance.editor->view);
+  instance.editor->view->modalFor = std::chrono::milliseconds(120);
+  gOpcodesFromMasterIdle = {effEditGetRect, effSetEditKnobMode, effEditKeyDown, effEditIdle};
+  gAnswersFromMasterIdle.clear();
+  gMasterIdles = 0;
+  EXPECT_EQ(dispatch(effEditKeyDown, 'm'), 1);
+  gOpcodesFromMasterIdle.clear();
+  EXPECT_GE(gMasterIdles, 1);
+  ASSERT_EQ(gAnswersFromMasterIdle.size(), 4u * gMasterIdles);
+  for (std::size_t i = 0; i < gAnswersFromMasterIdle.size(); i += 4) {
+    EXPECT_EQ(gAnswersFromMasterIdle[i], 1);      // the rectangle
+    EXPECT_EQ(gAnswersFromMasterIdle[i + 1], 1);  // knob mode
+    EXPECT_EQ(gAnswersFromMasterIdle[i + 2], 1);  // key 'k' handled by the view
+  }
+}
+
+// Host threads that reach the editor at once: an idle that would have to
+// wait is skipped, every other opcode waits its turn, and none runs while
+// another thread is inside the editor.
+TEST(AEffGUIEditor, ASecondThreadSkipsIdleAndWaitsForTheOtherOpcodes) {
+  Instance instance;
+  instance.editor->open(nullptr);
+  instance.editor->getFrame()->setFocusView(instance.editor->view);
+  instance.editor->view->modalFor = std::chrono::milliseconds(300);
+  std::thread user([&] { dispatch(effEditKeyDown, 'm'); });
+  // Until the other thread is inside the editor.
+  while (instance.editor->enterCall(false)) {
+    instance.editor->leaveCall();
+    std::this_thread::yield();
+  }
+  const auto before = std::chrono::steady_clock::now();
+  dispatch(effEditIdle);
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(100));
+  const int loopsOver = gModalLoopsOver;
+  dispatch(effEditClose);  // waits for the loop, then closes
+  EXPECT_EQ(gModalLoopsOver, loopsOver + 1);
+  EXPECT_EQ(instance.editor->getFrame(), nullptr);
+  user.join();
 }
 
 }  // namespace
