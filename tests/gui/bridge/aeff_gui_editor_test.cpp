@@ -34,9 +34,12 @@ VstIntPtr host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
     // A host that idles, or even closes, the editor from inside its own idle.
     dispatch(gCloseFromMasterIdle ? effEditClose : effEditIdle);
     ERect* rect = nullptr;
+    int window = 0;
     for (VstInt32 again : gOpcodesFromMasterIdle)
-      gAnswersFromMasterIdle.push_back(
-          dispatch(again, 'k', 0, again == effEditGetRect ? &rect : nullptr));
+      gAnswersFromMasterIdle.push_back(dispatch(again, 'k', 0,
+                                                again == effEditGetRect ? static_cast<void*>(&rect)
+                                                : again == effEditOpen  ? &window
+                                                                        : nullptr));
   }
   return 0;
 }
@@ -148,6 +151,26 @@ TEST(AEffGUIEditor, AHostClosingTheEditorFromMasterIdleDuringADragDoesNotPullThe
   instance.editor->idle();
 }
 
+// Closed, reopened and closed again from one drag: both frames outlive the
+// drag, and go once it is over.
+TEST(AEffGUIEditor, AHostReopeningAndClosingAgainFromMasterIdleLeavesTheDraggedFrameAlone) {
+  Instance instance;
+  instance.editor->open(nullptr);
+  auto* platform = static_cast<HeadlessPlatform*>(instance.editor->getFrame()->getPlatform());
+  platform->buttons = kMouseLeft;
+  DirtyCounter* view = instance.editor->view;
+  gCloseFromMasterIdle = true;
+  gOpcodesFromMasterIdle = {effEditOpen, effEditClose};
+  instance.editor->getFrame()->platformMouse(CPoint(5, 5), kMouseLeft);
+  gOpcodesFromMasterIdle.clear();
+  gCloseFromMasterIdle = false;
+  EXPECT_EQ(instance.editor->getFrame(), nullptr);
+  EXPECT_EQ(view->trackingPasses, 3);
+  dispatch(effEditOpen, 0, 0, instance.effect);
+  dispatch(effEditIdle);
+  EXPECT_NE(instance.editor->getFrame(), nullptr);
+}
+
 TEST(AEffGUIEditor, KeysAnswerTrueOnlyWhenTheFrameHandledThemAndKnobModeIsShared) {
   Instance one;
   Instance two;
@@ -201,8 +224,10 @@ TEST(AEffGUIEditor, ASecondThreadSkipsIdleAndWaitsForTheOtherOpcodes) {
   instance.editor->view->modalFor = std::chrono::milliseconds(300);
   std::thread user([&] { dispatch(effEditKeyDown, 'm'); });
   // Until the other thread is inside the editor.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
   while (instance.editor->enterCall(false)) {
     instance.editor->leaveCall();
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the editor let two threads in";
     std::this_thread::yield();
   }
   const auto before = std::chrono::steady_clock::now();
