@@ -93,7 +93,8 @@ XTestServer::XTestServer(int depth) {
   if (pipe(fds) != 0) return;
   pid = fork();
   if (pid == 0) {
-    // A test that crashes takes its server with it.
+    // A test that crashes takes its server with it (bound to the thread
+    // that starts the server, which is the test's own).
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     close(fds[0]);
     const std::string fd = std::to_string(fds[1]);
