@@ -24,47 +24,27 @@ std::uint16_t word16(const std::uint8_t* bytes) {
   return word;
 }
 
-TEST(PixelFormat, ConvertsOurPixelsToEveryTrueColorLayout) {
-  const std::uint32_t row[] = {0xffffffff, 0xff000000, 0xffff8000, 0xff0080ff};
-  std::uint8_t out[16] = {};
-
-  const X11PixelFormat rgb565(16, 16, 0xf800, 0x07e0, 0x001f, false);
-  ASSERT_TRUE(rgb565.valid());
-  EXPECT_FALSE(rgb565.isCairoLayout());
-  rgb565.convertRow(row, out, 4);
-  EXPECT_EQ(word16(out), 0xffff);      // white stays white
-  EXPECT_EQ(word16(out + 2), 0x0000);  // black
-  EXPECT_EQ(word16(out + 4), 0xfc00);  // 255,128,0: 31,32,0
-  EXPECT_EQ(word16(out + 6), 0x041f);  // 0,128,255: 0,32,31
-
-  const X11PixelFormat rgb555(15, 16, 0x7c00, 0x03e0, 0x001f, false);
-  rgb555.convertRow(row, out, 4);
-  EXPECT_EQ(word16(out), 0x7fff);
-  EXPECT_EQ(word16(out + 4), 0x7e00);  // 31,16,0
-
-  const X11PixelFormat rgb101010(30, 32, 0x3ff00000, 0xffc00, 0x3ff, false);
-  rgb101010.convertRow(row, out, 4);
-  EXPECT_EQ(word32(out), 0x3fffffffu);                            // white: 1023 each
-  EXPECT_EQ(word32(out + 8), (1023u << 20) | (514u << 10) | 0u);  // 128 -> 514
-
-  // The server's byte order where it differs from ours, 16 and 32 bits.
+// What the Xvfb screens below cannot show: the server's byte order where it
+// differs from ours, and alpha kept for 32-bit windows.
+TEST(PixelFormat, SwapsBytesForTheServerAndKeepsAlphaForThirtyTwoBitWindows) {
+  const std::uint32_t row[] = {0xffff8000, 0xff0080ff};
+  std::uint8_t out[8] = {};
   const X11PixelFormat swapped565(16, 16, 0xf800, 0x07e0, 0x001f, true);
-  swapped565.convertRow(row, out, 4);
-  EXPECT_EQ(word16(out + 4), 0x00fc);
+  swapped565.convertRow(row, out, 2);
+  EXPECT_EQ(word16(out), 0x00fc);  // 255,128,0 as 31,32,0 (0xfc00), bytes swapped
+  const X11PixelFormat swapped101010(30, 32, 0x3ff00000, 0xffc00, 0x3ff, true);
+  swapped101010.convertRow(row, out, 2);
+  EXPECT_EQ(word32(out + 4), __builtin_bswap32((514u << 10) | 1023u));
   const X11PixelFormat swapped888(24, 32, 0xff0000, 0xff00, 0xff, true);
   EXPECT_TRUE(swapped888.isCairoLayout());
-  swapped888.convertRow(row, out, 4);
-  EXPECT_EQ(word32(out + 8), 0x0080ffffu);
+  swapped888.convertRow(row, out, 2);
+  EXPECT_EQ(word32(out + 4), 0xff8000ffu);
 
-  // Ours as it is: alpha kept for a 32-bit window.
   const X11PixelFormat argb(32, 32, 0xff0000, 0xff00, 0xff, false);
   const std::uint32_t translucent = 0x80402010;
   argb.convertRow(&translucent, out, 1);
   EXPECT_EQ(word32(out), translucent);
-
-  // Rows are padded to whole 32-bit units.
-  EXPECT_EQ(rgb565.rowBytes(3), 8u);
-  EXPECT_EQ(rgb101010.rowBytes(3), 12u);
+  EXPECT_EQ(swapped565.rowBytes(3), 8u);  // rows padded to 32 bits
 }
 
 TEST(PixelFormat, RefusesLayoutsWeCannotWrite) {
