@@ -27,6 +27,13 @@ constexpr int kParentY = 100;
 constexpr int kWidth = 500;
 constexpr int kHeight = 375;
 
+// Opening is slow under the sanitizers; a race shows there in fewer cycles.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kOpenCloseCycles = 50;
+#else
+constexpr int kOpenCloseCycles = 200;
+#endif
+
 void* asHandle(xcb_window_t window) { return reinterpret_cast<void*>(std::uintptr_t{window}); }
 
 // Ends the process when a test has not finished in time: a hang is a fault
@@ -98,7 +105,7 @@ TEST_F(EditorThreads, IdleOnOneThreadWhileAnotherOpensAndCloses) {
     }
   });
   int opened = 0;
-  for (int cycle = 0; cycle < 200; ++cycle) {
+  for (int cycle = 0; cycle < kOpenCloseCycles; ++cycle) {
     opened += plugin.dispatch(effEditOpen, 0, 0, asHandle(parent)) == 1;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     plugin.dispatch(effEditClose);
@@ -106,7 +113,7 @@ TEST_F(EditorThreads, IdleOnOneThreadWhileAnotherOpensAndCloses) {
   running = false;
   idler.join();
   audio.join();
-  EXPECT_EQ(opened, 200);
+  EXPECT_EQ(opened, kOpenCloseCycles);
   EXPECT_EQ(childCount(*user, parent), 0);
   EXPECT_EQ(plugin.dispatch(effEditOpen, 0, 0, asHandle(parent)), 1);
   expectPanelShown();
@@ -189,8 +196,9 @@ TEST_F(EditorThreads, HostileOpcodeSequencesFromTwoThreadsWhileTheUserPlays) {
       std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
   });
+  // Connected here: libXau's connection set-up is not safe from two threads.
+  XTestClient other(server.displayName());
   std::thread hand([&] {
-    XTestClient other(server.displayName());
     std::mt19937 random(3);
     while (running) {
       const int x = kParentX + static_cast<int>(random() % kWidth);
