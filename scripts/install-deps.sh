@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Installs the Debian packages listed in scripts/packages/*.txt that are not
+# install-deps.sh [LIST...]
+# Installs the Debian packages listed in the given files (default
+# scripts/packages/*.txt, what the build and the tests need) that are not
 # installed yet. Runs apt-get update at most once, and only when something is
 # missing. Works as root and, through sudo, as a normal user.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
-wanted=$(cat "$here"/packages/*.txt | sed -e 's/#.*//' | tr -s ' \t' '\n' | grep -v '^$' | sort -u)
+lists=("$@")
+[ ${#lists[@]} -gt 0 ] || lists=("$here"/packages/*.txt)
+wanted=$(cat "${lists[@]}" | sed -e 's/#.*//' | tr -s ' \t' '\n' | grep -v '^$' | sort -u)
 missing=()
 for pkg in $wanted; do
   status=$(dpkg-query -W -f='${db:Status-Status}' "$pkg" 2>/dev/null || true)
