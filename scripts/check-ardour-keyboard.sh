@@ -1,25 +1,41 @@
 #!/usr/bin/env bash
-# check-ardour-keyboard.sh [bundle-dir] [artifacts-dir]: does the editor leave
-# Ardour its keyboard? Runs Ardour 7 (Dummy backend, private HOME) under a
-# private Xvfb with a window manager (openbox), opens the editor of a track's
-# Brassvelour, and types Space with the pointer outside the editor, over
-# it, after closing the splash, after a click on the background and after
-# a click on a knob; whether Ardour's transport rolls is read off its clock.
-# After the knob click Left must turn the knob instead, and Escape or a
-# background click must give the keyboard back.
-#
-# On demand only: slow, and needs Ardour. Prints one line per case and
-# leaves screenshots in the artifacts folder. Exits 0 when it is skipped,
-# 1 when a case fails. The window positions it clicks are those Ardour 7.3
-# and openbox give on a 1600x1000 screen.
+# check-ardour-keyboard.sh [--install] [BUILD_DIR] [ARTIFACTS_DIR]
+# Does the editor leave Ardour its keyboard? Runs Ardour 7 (None (Dummy)
+# backend, a HOME of its own) under a private Xvfb with a window manager
+# (openbox), opens the editor of a track's Brassvelour (from BUILD_DIR,
+# default build/release) and types Space with the pointer outside the
+# editor, over it, after closing the splash, after a click on the background
+# and after a click on a knob; whether Ardour's transport rolls is read off
+# its clock. After the knob click Left must turn the knob instead, and
+# Escape or a background click must give the keyboard back.
+# Prints one line per case, leaves screenshots in ARTIFACTS_DIR (default
+# artifacts/ardour-keyboard) and exits 1 when a case fails. Skipped when a
+# tool is missing; --install installs them first (scripts/packages-on-demand/
+# ardour-keyboard.txt). CHECK_ARDOUR_WM=none runs without a window manager;
+# CHECK_ARDOUR_KEEP=SECONDS leaves Ardour running for a look. The positions
+# it clicks are those of Ardour 7.3 on a 1600x1000 screen.
+# Slow: run on demand, not in run-tests.sh.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-bundle=$(realpath -m "${1:-$top/build/release/Brassvelour.vst}")
-artifacts=$(realpath -m "${2:-$top/artifacts/ardour-keyboard}")
+build="$top/build/release"
+artifacts="$top/artifacts/ardour-keyboard"
+positional=0
+for arg in "$@"; do
+  case "$arg" in
+    --install) "$top/scripts/install-deps.sh" "$top/scripts/packages-on-demand/ardour-keyboard.txt" ;;
+    -h|--help) sed -n '2,17s/^# \{0,1\}//p' "$0"; exit 0 ;;
+    *)
+      if [ $positional = 0 ]; then build=$arg; else artifacts=$arg; fi
+      positional=$((positional + 1))
+      ;;
+  esac
+done
+bundle=$(realpath -m "$build/Brassvelour.vst")
+artifacts=$(realpath -m "$artifacts")
 
 skip() {
   echo "check-ardour-keyboard: skipped: $*" \
-    "(needs: apt-get install ardour xvfb xdotool x11-utils imagemagick openbox)"
+    "(--install installs what it needs)"
   exit 0
 }
 for tool in ardour ardour7-lua Xvfb xdotool xwininfo import compare; do
@@ -28,8 +44,8 @@ done
 scanner=$(ls /usr/lib/ardour7/ardour-vst-scanner 2>/dev/null) || skip "no ardour-vst-scanner"
 so=$(find "$bundle/Contents" -name '*.so' 2>/dev/null | head -n1)
 [ -n "$so" ] || skip "no plug-in in $bundle (build the Brassvelour target)"
-# CHECK_ARDOUR_WM=none runs without a window manager: the X server's own
-# focus then follows the pointer.
+# Without a window manager nobody gives Ardour's windows the focus but
+# Ardour itself.
 wm=""
 [ "${CHECK_ARDOUR_WM:-openbox}" = none ] || wm=$(command -v openbox) || skip "openbox is not installed"
 
@@ -212,7 +228,6 @@ focus_given_back knob-then-background
 space_case knob-then-background roll
 
 echo "check-ardour-keyboard: $failures failure(s); screenshots in $artifacts"
-# CHECK_ARDOUR_KEEP=seconds leaves Ardour running that long, for a look.
 if [ -n "${CHECK_ARDOUR_KEEP:-}" ]; then
   echo "Ardour stays on DISPLAY=$DISPLAY for ${CHECK_ARDOUR_KEEP}s (editor $editor)"
   sleep "$CHECK_ARDOUR_KEEP"
