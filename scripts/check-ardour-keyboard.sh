@@ -5,9 +5,10 @@
 # (openbox), opens the editor of a track's Brassvelour (from BUILD_DIR,
 # default build/release) and types Space with the pointer outside the
 # editor, over it, after closing the splash, after a click on the background
-# and after a click on a knob; whether Ardour's transport rolls is read off
-# its clock. After the knob click Left must turn the knob instead, and
-# Escape or a background click must give the keyboard back.
+# and after a click on a knob or the slider; whether Ardour's transport
+# rolls is read off its clock. After such a click Left must move the
+# control instead, and Escape or a background click must give the keyboard
+# back.
 # Prints one line per case, leaves screenshots in ARTIFACTS_DIR (default
 # artifacts/ardour-keyboard) and exits 1 when a case fails. Skipped when a
 # tool is missing; --install installs them first (scripts/packages-on-demand/
@@ -165,7 +166,6 @@ rolling() {
 }
 focus() { printf '0x%x' "$(xdotool getwindowfocus -f)"; }
 click() { xdotool mousemove $((ex + $1)) $((ey + $2)) click 1; sleep 0.8; }
-readout() { import -window root -crop 90x18+$((ex + 205))+$((ey + 190)) +repage "$1" 2>/dev/null; }
 
 failures=0
 # Types Space; reports whether the transport rolled, and stops it again.
@@ -199,29 +199,39 @@ click 251 189
 space_case after-closing-splash roll
 click 250 320
 space_case after-background-click roll
-click 249 135
-knob_focus=$(focus)
-space_case after-knob-click roll
-# A knob steps by a frame of its strip, which takes a few presses of Left.
-readout "$work/before.png"
-presses=0
-moved=still
-while [ "$presses" -lt 40 ] && [ "$moved" = still ]; do
-  xdotool key Left
-  presses=$((presses + 1))
-  sleep 0.1
-  readout "$work/after.png"
-  d=$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1)
-  [ "${d%% *}" != 0 ] && moved=moved
-done
-shot after-knob-click-left
-if [ "$moved" = moved ]; then verdict=ok; else verdict=FAIL; failures=$((failures + 1)); fi
-printf '%-28s Left: knob %s after %d presses, focus %s (after click %s)  %s\n' after-knob-click \
-  "$moved" "$presses" "$(focus)" "$knob_focus" "$verdict"
-xdotool key Escape
-sleep 0.5
-focus_given_back after-escape
-space_case after-escape roll
+# A clicked control takes the arrows: Space still starts the transport, Left
+# changes what the control shows (a knob steps by a frame of its strip,
+# which can take a few presses), Escape gives the keyboard back.
+arrows_case() {  # name, x, y of the control, crop "WxH+X+Y" of what shows its value
+  local name=$1 crop=$4 presses=0 moved=still verdict=ok d
+  click "$2" "$3"
+  local clicked_focus
+  clicked_focus=$(focus)
+  space_case "after-$name-click" roll
+  local w=${crop%%x*} rest=${crop#*x}
+  local h=${rest%%+*} xy=${rest#*+}
+  local cx=${xy%%+*} cy=${xy#*+}
+  local geometry="${w}x${h}+$((ex + cx))+$((ey + cy))"
+  import -window root -crop "$geometry" +repage "$work/before.png" 2>/dev/null
+  while [ "$presses" -lt 40 ] && [ "$moved" = still ]; do
+    xdotool key Left
+    presses=$((presses + 1))
+    sleep 0.1
+    import -window root -crop "$geometry" +repage "$work/after.png" 2>/dev/null
+    d=$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1)
+    [ "${d%% *}" != 0 ] && moved=moved
+  done
+  shot "after-$name-click-left"
+  if [ "$moved" != moved ]; then verdict=FAIL; failures=$((failures + 1)); fi
+  printf '%-28s Left: %s after %d presses, focus %s (after click %s)  %s\n' "after-$name-click" \
+    "$moved" "$presses" "$(focus)" "$clicked_focus" "$verdict"
+  xdotool key Escape
+  sleep 0.5
+  focus_given_back "$name-then-escape"
+  space_case "$name-then-escape" roll
+}
+arrows_case knob 249 135 90x18+205+190    # Delay and its read-out
+arrows_case slider 250 362 460x22+20+350  # Dry/Wet
 click 249 135
 click 250 320
 focus_given_back knob-then-background
