@@ -89,13 +89,20 @@ cat >"$XDG_CONFIG_HOME/ardour7/config" <<'EOF'
 </Ardour>
 EOF
 
-LD_LIBRARY_PATH=/usr/lib/ardour7 "$scanner" -f -q "$so" >"$work/scan.log" 2>&1 ||
-  skip "Ardour's scanner failed on $so (see its output above)"
-unique_id=$(grep -o 'id="[0-9]*"' "$XDG_CACHE_HOME"/ardour7/vst/*.v2i | head -n1 | tr -dc 0-9)
-[ -n "$unique_id" ] || skip "Ardour's scanner found no plug-in"
+# Ardour lists the plug-in from its scanner's cache. A cache written in the
+# same second as the plug-in was built is taken for stale, so the scan is
+# done again a little later when the session finds no plug-in.
+scan() {
+  LD_LIBRARY_PATH=/usr/lib/ardour7 "$scanner" -f -q "$so" >"$work/scan.log" 2>&1 ||
+    skip "Ardour's scanner failed on $so"
+  unique_id=$(grep -o ' id="[0-9]*"' "$XDG_CACHE_HOME"/ardour7/vst/*.v2i | head -n1 | tr -dc 0-9)
+  [ -n "$unique_id" ] || skip "Ardour's scanner found no plug-in"
+}
 
 # The session: one stereo track carrying the plug-in.
-cat >"$work/session.lua" <<EOF
+make_session() {
+  rm -rf "$work/session"
+  cat >"$work/session.lua" <<EOF
 local s = create_session("$work/session", "keys", 48000)
 assert(s, "no session")
 local track = Session:new_audio_track(2, 2, nil, 1, "Keys",
@@ -106,9 +113,15 @@ track:add_processor_by_index(plugin, 0, nil, true)
 Session:save_state("", false, false, false, false, false)
 close_session()
 EOF
-timeout 120 ardour7-lua "$work/session.lua" >"$work/session.log" 2>&1
-grep -q 'type="lxvst"' "$work/session/keys.ardour" 2>/dev/null ||
-  { cat "$work/session.log"; echo "check-ardour-keyboard: could not make the session"; exit 1; }
+  timeout 120 ardour7-lua "$work/session.lua" >"$work/session.log" 2>&1
+  grep -q 'type="lxvst"' "$work/session/keys.ardour" 2>/dev/null
+}
+scan
+if ! make_session; then
+  sleep 2
+  scan
+  make_session || { cat "$work/session.log"; echo "check-ardour-keyboard: could not make the session"; exit 1; }
+fi
 
 exec {displayfd}<> <(:)
 Xvfb -displayfd "$displayfd" -noreset -nolisten tcp -screen 0 1600x1000x24 >"$work/xvfb.log" 2>&1 &
