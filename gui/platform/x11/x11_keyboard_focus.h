@@ -7,6 +7,7 @@
 
 #include <xcb/xcb.h>
 
+#include <bitset>
 #include <cstdint>
 
 class X11KeyboardFocus {
@@ -19,8 +20,9 @@ class X11KeyboardFocus {
   void setWanted(bool wanted);
   bool holding() const { return held; }
   // A key press or release that no view of ours handled goes where it
-  // would have gone without us: `target`, which hostTarget() named while
-  // the key was ours (handling it may have given the focus back).
+  // would have gone without us (a release only if its press went): to
+  // `target`, which hostTarget() named while the key was ours (handling it
+  // may have given the focus back).
   void forward(const xcb_key_press_event_t& key, xcb_window_t target);
   // Where keys go that we do not keep: the window that had the focus, or
   // our parent when the focus followed the pointer.
@@ -38,4 +40,5 @@ class X11KeyboardFocus {
   std::uint32_t eventMask;  // the window's events without keys
   xcb_window_t previous = XCB_NONE;
   bool held = false;
+  std::bitset<256> forwardedPresses;  // by keycode, until their release
 };
