@@ -504,15 +504,20 @@ void X11FramePlatform::handleButton(const xcb_button_press_event_t& press) {
 }
 
 void X11FramePlatform::handleKey(const xcb_key_press_event_t& key, bool down) {
-  if (key.event != window) return;
+  if (key.event != window || !keyboardFocus) return;
+  const xcb_window_t hostWindow = keyboardFocus->hostTarget();
+  // Keys that were on their way when the keyboard went back (the release of
+  // a Tab past the last control, a key typed right after it) are the host's.
+  if (!keyboardFocus->holding()) {
+    keyboardFocus->forward(key, hostWindow);
+    return;
+  }
   VstKeyCode code = keyboard->translate(key.detail, key.state);
   const bool modifierAlone = code.virt == 0 && code.character == 0;
-  // Handling the key may give the keyboard back (Tab past the last control).
-  const bool holding = keyboardFocus && keyboardFocus->holding();
-  const xcb_window_t hostWindow = holding ? keyboardFocus->hostTarget() : XCB_NONE;
   const long used = modifierAlone ? -1 : down ? frame.onKeyDown(code) : frame.onKeyUp(code);
-  // What no view used is the host's: Space still starts its playback.
-  if (used != 1 && holding && keyboardFocus) keyboardFocus->forward(key, hostWindow);
+  // What no view used is the host's: Space still starts its playback. The
+  // target was named before the key was handled, which may give the focus back.
+  if (used != 1) keyboardFocus->forward(key, hostWindow);
 }
 
 void X11FramePlatform::setKeyboardFocus(bool wanted) {
