@@ -20,11 +20,15 @@ while [ $# -gt 0 ]; do
 done
 
 bundle="$build/Brassvelour.vst"
-binary="$bundle/Contents/x86_64-linux/Brassvelour.so"
-if [ ! -f "$binary" ]; then
-  echo "install-plugin: $binary is not built (build first: scripts/build.sh $build)" >&2
+# The binary sits in the folder of the processor it was built for
+# (Contents/x86_64-linux, Contents/aarch64-linux, ...).
+binaries=("$bundle"/Contents/*-linux/Brassvelour.so)
+if [ ! -f "${binaries[0]}" ]; then
+  echo "install-plugin: $bundle/Contents/<arch>-linux/Brassvelour.so is not built" \
+       "(build first: scripts/build.sh $build)" >&2
   exit 1
 fi
+arch_folder=$(basename "$(dirname "${binaries[0]}")")
 mkdir -p "$prefix"
 staging=$(mktemp -d "$prefix/.Brassvelour.vst.XXXXXX")
 trap 'rm -rf "$staging"' EXIT
@@ -35,4 +39,4 @@ if [ -e "$prefix/Brassvelour.vst" ]; then mv "$prefix/Brassvelour.vst" "$old"; f
 mv "$staging" "$prefix/Brassvelour.vst"
 rm -rf "$old"
 trap - EXIT
-echo "$prefix/Brassvelour.vst/Contents/x86_64-linux/Brassvelour.so"
+echo "$prefix/Brassvelour.vst/Contents/$arch_folder/Brassvelour.so"

@@ -12,7 +12,8 @@ cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=Release >/dev/null
 targets=(vsthost)
 if cmake --build "$dir" --target help | grep -w Brassvelour >/dev/null; then targets+=(Brassvelour); fi
 cmake --build "$dir" -j "$(nproc)" --target "${targets[@]}"
-if [ ! -f "$dir/Brassvelour.vst/Contents/x86_64-linux/Brassvelour.so" ]; then
+# The bundle's binary folder is named after this machine's processor.
+if [ ! -f "$dir/Brassvelour.vst/Contents/$(uname -m)-linux/Brassvelour.so" ]; then
   echo "main: the Brassvelour plug-in is not built yet (no effect sources in this checkout)." >&2
   echo "main: vsthost is ready at $dir/tools/host/vsthost" >&2
   exit 1
