@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# Installs the Debian packages listed in scripts/packages/*.txt that are not
-# installed yet. Runs apt-get update at most once, and only when something is
-# missing. Works as root and, through sudo, as a normal user.
+# install-deps.sh [LIST...]: installs the Debian packages listed in
+# scripts/packages/*.txt (or only in the lists named, as `build` for
+# scripts/packages/build.txt) that are not installed yet. Runs apt-get update
+# at most once, and only when something is missing. Works as root and, through sudo, as a normal user.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
-wanted=$(cat "$here"/packages/*.txt | sed -e 's/#.*//' | tr -s ' \t' '\n' | grep -v '^$' | sort -u)
+lists=("$here"/packages/*.txt)
+if [ $# -gt 0 ]; then
+  lists=()
+  for name in "$@"; do lists+=("$here/packages/$name.txt"); done
+fi
+wanted=$(cat "${lists[@]}" | sed -e 's/#.*//' | tr -s ' \t' '\n' | grep -v '^$' | sort -u)
 missing=()
 for pkg in $wanted; do
   status=$(dpkg-query -W -f='${db:Status-Status}' "$pkg" 2>/dev/null || true)
