@@ -2,7 +2,9 @@
 // channel or for several that move together (frame-interleaved).
 #pragma once
 
-#include <memory>
+#include <cstddef>
+
+#include "ring_memory.h"
 
 #if defined(__SSE__) || defined(__x86_64__)
 #include <xmmintrin.h>
@@ -60,50 +62,88 @@ inline ReadPoint read_point(int written, int size, float delaySamples) {
   return {at, (base + 1) & mask, 1.0f - fraction, fraction};
 }
 
+// The ring holds the smallest power of two of slots that fits the longest
+// delay plus the read's margin. The write position, however, counts modulo
+// a span that may be larger (twice the power of two nearest to the longest
+// delay), and the read position is formed from it: the rounding of the
+// fractional read position depends on that magnitude, and the span keeps it
+// what it has always been for a given longest delay, so the output does not
+// change with the memory used. Every slot address is masked to the ring;
+// reads never reach further back than the ring holds.
 class DelayLine {
  public:
-  // Builds a zeroed ring of twice the power of two nearest to maxSize slots,
-  // each slot holding one sample per channel.
-  DelayLine(float delay, long maxSize, int channels = 1);
+  // A line without a ring: build it with resize before the first tick.
+  enum Unbuilt { kUnbuilt };
+  DelayLine(Unbuilt, float delay, int channels);
+  // A line with a zeroed ring for delays up to longestDelaySamples, each slot
+  // holding one sample per channel.
+  DelayLine(float delay, long longestDelaySamples, int channels = 1);
   virtual ~DelayLine();
 
   DelayLine(const DelayLine&) = delete;
   DelayLine& operator=(const DelayLine&) = delete;
 
-  // Number of slots the sizing rule gives for a requested length: twice the
-  // power of two nearest to it (at least 2, at most kMaxSizeSlots).
-  static int size_for(long requestedSamples);
+  // Slots of the ring for delays up to `longestDelaySamples`: the smallest
+  // power of two that holds them and the read's margin (at most kMaxSizeSlots).
+  static int ring_slots_for(long longestDelaySamples);
+  // The span of the write position for the same: twice the power of two
+  // nearest to the longest delay, and never less than the ring.
+  static int position_span_for(long longestDelaySamples);
+  // Whether the ring and span in use are those for `longestDelaySamples`.
+  bool sized_for(long longestDelaySamples) const;
 
-  // Replaces the ring by a zeroed one sized for n samples; the read delay is
-  // kept. Returns false, keeping the old ring, when memory is exhausted.
+  // Replaces the ring by a zeroed one sized for delays up to n samples; the
+  // read delay is kept, and so is the write position unless the span changes
+  // (then it restarts at 0). Returns false, keeping the old ring, when
+  // memory is exhausted. Not for the audio thread.
   bool resize(long n);
 
   // Zeroes every slot and lastOutput; the write position stays where it is.
+  // Only the slots written since the ring was made or last cleared are
+  // touched: the rest are still zero.
   void clear();
+
+  // Records that `slots` more slots were written in order, by a caller that
+  // writes the ring directly.
+  void record_writes(long slots) {
+    slotsWritten = slots >= size - slotsWritten ? size : slotsWritten + static_cast<int>(slots);
+  }
 
   // Writes one sample and returns the sample written `delay` ticks ago,
   // linearly interpolated (a delay of 0 returns the input itself). For a
   // one-channel line.
   float tick(float input) {
-    buffer[writeIndex] = input;
-    const ReadPoint read = read_point(writeIndex, size, delay);
-    writeIndex = (writeIndex + 1) & mask;
-    lastOutput = read.rest * buffer[read.at] + read.fraction * buffer[read.next];
+    record_writes(1);
+    buffer[static_cast<std::size_t>(writeIndex & mask)] = input;
+    const ReadPoint read = read_point(writeIndex, span, delay);
+    writeIndex = (writeIndex + 1) & (span - 1);
+    lastOutput = read.rest * buffer[static_cast<std::size_t>(read.at & mask)] +
+                 read.fraction * buffer[static_cast<std::size_t>(read.next & mask)];
     return lastOutput;
   }
 
   // The longest delay in samples that reads the ring without wrapping into
   // newer samples; the margin covers the float rounding of the read position.
-  double longest_delay_samples() const { return static_cast<double>(size - kReadMarginSlots); }
+  double longest_delay_samples() const { return longest_delay_in(size); }
+  static double longest_delay_in(int ringSlots) {
+    return static_cast<double>(ringSlots - kReadMarginSlots);
+  }
 
   static constexpr int kMaxSizeSlots = 1 << 24;
   static constexpr int kReadMarginSlots = 2;
 
-  std::unique_ptr<float[]> buffer;  // size slots of `channels` samples, slot by slot
-  float lastOutput = 0.0f;          // last result of tick
-  float delay = 0.0f;               // read delay in samples; may be fractional
-  int writeIndex = 0;               // slot the next tick writes
-  int mask = 0;                     // size - 1
-  int size = 0;                     // number of slots, a power of two
+  RingMemory buffer;        // size slots of `channels` samples, slot by slot; empty until built
+  float lastOutput = 0.0f;  // last result of tick
+  float delay = 0.0f;       // read delay in samples; may be fractional
+  int writeIndex = 0;       // the next write, in [0, span); its slot is writeIndex & mask
+  int mask = 0;             // size - 1
+  int size = 0;             // number of slots, a power of two (0 before the ring is built)
+  int span = 0;             // period of writeIndex, a power of two >= size
   int channels = 1;
+
+ private:
+  // Written slots since the ring was made or last cleared: from firstWritten
+  // on, wrapping (the whole ring once slotsWritten reaches size).
+  int firstWritten = 0;
+  int slotsWritten = 0;
 };

@@ -28,14 +28,17 @@ namespace vorn {
 
 // What stays fixed for a whole block. Both channels share one ring (slot i
 // holds the left sample at 2i and the right one at 2i + 1) and the two
-// filters the same coefficients.
+// filters the same coefficients. The write position counts modulo
+// positionSpan and the read position is formed from it (DelayLine explains
+// why the two sizes may differ); every slot address is masked to the ring.
 struct BlockConstants {
   const float* inLeft;
   const float* inRight;
   float* outLeft;
   float* outRight;
   float* ring;
-  int ringSize;  // slots
+  int ringSize;      // slots, a power of two
+  int positionSpan;  // a power of two, at least ringSize
   float b0, b1, b2, a1, a2;
   float feedback;
   Saturator clip;
@@ -46,7 +49,7 @@ struct BlockConstants {
 // What one frame hands to the next.
 struct FrameState {
   std::uint32_t noise;
-  int writeIndex;
+  int writeIndex;  // in [0, positionSpan): the ring slot is writeIndex masked to the ring
   float x1Left, x2Left, y1Left, y2Left;
   float x1Right, x2Right, y1Right, y2Right;
   float inputPeak, outputPeak;
@@ -74,7 +77,8 @@ template <typename NextDelay>
 void render_frames_scalar(const BlockConstants& k, FrameState& state, int begin, int end,
                           NextDelay&& nextDelay) {
   FrameState s = state;
-  const int mask = k.ringSize - 1;
+  const int ringMask = k.ringSize - 1;
+  const int spanMask = k.positionSpan - 1;
   for (int i = begin; i < end; ++i) {
     const float delaySamples = nextDelay();
     s.noise = noise_next_frame(s.noise);
@@ -87,13 +91,15 @@ void render_frames_scalar(const BlockConstants& k, FrameState& state, int begin,
 
     // Write both channels of the slot, then read both at the shared point.
     const int written = s.writeIndex;
-    k.ring[2 * written] = k.clip(dryLeft - k.feedback * s.y1Left);
-    k.ring[2 * written + 1] = k.clip(dryRight - k.feedback * s.y1Right);
-    s.writeIndex = (written + 1) & mask;
-    const ReadPoint read = read_point(written, k.ringSize, delaySamples);
-    const float lineLeft = read.rest * k.ring[2 * read.at] + read.fraction * k.ring[2 * read.next];
-    const float lineRight =
-        read.rest * k.ring[2 * read.at + 1] + read.fraction * k.ring[2 * read.next + 1];
+    const int slot = written & ringMask;
+    k.ring[2 * slot] = k.clip(dryLeft - k.feedback * s.y1Left);
+    k.ring[2 * slot + 1] = k.clip(dryRight - k.feedback * s.y1Right);
+    s.writeIndex = (written + 1) & spanMask;
+    const ReadPoint read = read_point(written, k.positionSpan, delaySamples);
+    const int at = read.at & ringMask;
+    const int next = read.next & ringMask;
+    const float lineLeft = read.rest * k.ring[2 * at] + read.fraction * k.ring[2 * next];
+    const float lineRight = read.rest * k.ring[2 * at + 1] + read.fraction * k.ring[2 * next + 1];
 
     const float outLeft =
         filter_and_mix(k, lineLeft, s.x1Left, s.x2Left, s.y1Left, s.y2Left, dryLeft);
@@ -203,20 +209,25 @@ struct NoiseSteps {
   _mm_store_ps(s.dry + 2 * j + 4, _mm_unpackhi_ps(dryLeft, dryRight));
 
   // read_point for four frames; `slots` counts the write position unmasked.
-  const __m128i mask = _mm_set1_epi32(k.ringSize - 1);
-  const __m128i written = _mm_and_si128(slots, mask);
+  const __m128i spanMask = _mm_set1_epi32(k.positionSpan - 1);
+  const __m128i ringMask = _mm_set1_epi32(k.ringSize - 1);
+  const __m128i written = _mm_and_si128(slots, spanMask);
   slots = _mm_add_epi32(slots, _mm_set1_epi32(kLanes));
   const __m128 position =
-      _mm_sub_ps(_mm_cvtepi32_ps(_mm_add_epi32(written, _mm_set1_epi32(k.ringSize))), delays);
+      _mm_sub_ps(_mm_cvtepi32_ps(_mm_add_epi32(written, _mm_set1_epi32(k.positionSpan))), delays);
   const __m128i base = _mm_cvtps_epi32(position);
-  const __m128i at = _mm_and_si128(base, mask);
-  const __m128i next = _mm_and_si128(_mm_sub_epi32(base, _mm_set1_epi32(-1)), mask);
-  _mm_store_si128(reinterpret_cast<__m128i*>(s.written + j), _mm_add_epi32(written, written));
+  const __m128i writtenSlot = _mm_and_si128(written, ringMask);
+  const __m128i at = _mm_and_si128(base, ringMask);
+  const __m128i next = _mm_and_si128(_mm_sub_epi32(base, _mm_set1_epi32(-1)), ringMask);
+  _mm_store_si128(reinterpret_cast<__m128i*>(s.written + j),
+                  _mm_add_epi32(writtenSlot, writtenSlot));
   _mm_store_si128(reinterpret_cast<__m128i*>(s.at + j), _mm_add_epi32(at, at));
   _mm_store_si128(reinterpret_cast<__m128i*>(s.next + j), _mm_add_epi32(next, next));
   // At the newest slot a negative fraction becomes 0: max(fraction, 0) there,
-  // max(fraction, -1) (no change, fractions are >= -0.5) elsewhere.
-  const __m128 newest = _mm_castsi128_ps(_mm_cmpeq_epi32(at, written));
+  // max(fraction, -1) (no change, fractions are >= -0.5) elsewhere. The
+  // newest slot is judged on the position's span, as read_point does.
+  const __m128i atInSpan = _mm_and_si128(base, spanMask);
+  const __m128 newest = _mm_castsi128_ps(_mm_cmpeq_epi32(atInSpan, written));
   const __m128 fraction = _mm_max_ps(_mm_sub_ps(position, _mm_cvtepi32_ps(base)),
                                      _mm_andnot_ps(newest, _mm_set1_ps(-1.0f)));
   const __m128 rest = _mm_sub_ps(_mm_set1_ps(1.0f), fraction);
@@ -307,7 +318,7 @@ struct LoopState {
   loop.x2 = x2;
   loop.y1 = y1;
   loop.y2 = y2;
-  loop.writeIndex = (loop.writeIndex + frames) & (k.ringSize - 1);
+  loop.writeIndex = (loop.writeIndex + frames) & (k.positionSpan - 1);
 }
 
 // (float)((double)wet * mix + (double)((1 - mix) * dry)) for one frame's pair.
@@ -423,24 +434,6 @@ template <typename NextDelay, typename Finish = packed::Finish>
   state.y2Right = _mm_cvtss_f32(_mm_shuffle_ps(loop.y2, loop.y2, 1));
   state.inputPeak = largest_lane(inputPeak);
   state.outputPeak = largest_lane(outputPeak);
-}
-
-template <typename NextDelay, typename Finish = packed::Finish>
-[[gnu::always_inline]] inline void render_frames(const BlockConstants& k, FrameState& state,
-                                                 int begin, int end, NextDelay&& nextDelay,
-                                                 Finish finish = {}) {
-  render_frames_packed(k, state, begin, end, nextDelay, finish);
-}
-
-#else
-
-struct NoFinish {};
-
-template <typename NextDelay, typename Finish = NoFinish>
-[[gnu::always_inline]] inline void render_frames(const BlockConstants& k, FrameState& state,
-                                                 int begin, int end, NextDelay&& nextDelay,
-                                                 Finish = {}) {
-  render_frames_scalar(k, state, begin, end, nextDelay);
 }
 
 #endif

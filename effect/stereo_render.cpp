@@ -7,15 +7,29 @@
 namespace vorn {
 namespace {
 
+// The per-frame loops render_moving can run.
+struct ScalarFrames {
+  template <typename NextDelay>
+  [[gnu::always_inline]] void operator()(const BlockConstants& k, FrameState& state, int begin,
+                                         int end, NextDelay& nextDelay) const {
+    render_frames_scalar(k, state, begin, end, nextDelay);
+  }
+};
+
 #if defined(__SSE2__)
-using DefaultFinish = packed::Finish;
-#else
-using DefaultFinish = NoFinish;
+template <typename Finish>
+struct PackedFrames {
+  template <typename NextDelay>
+  [[gnu::always_inline]] void operator()(const BlockConstants& k, FrameState& state, int begin,
+                                         int end, NextDelay& nextDelay) const {
+    render_frames_packed(k, state, begin, end, nextDelay, Finish{});
+  }
+};
 #endif
 
-template <typename Finish = DefaultFinish>
+template <typename Frames>
 [[gnu::always_inline]] inline void render_moving(const BlockConstants& k, FrameState& state,
-                                                 DelayMotion& m, int frames, Finish finish = {}) {
+                                                 DelayMotion& m, int frames, Frames renderFrames) {
   double current = m.current;
   const double target = m.target;
   float lineDelay = m.lineDelay;
@@ -23,37 +37,43 @@ template <typename Finish = DefaultFinish>
     // Equal steps until less than one step is left, then a jump.
     const int glideFrames = glide_frames(m, frames);
     const double step = m.glideStep;
-    render_frames(
-        k, state, 0, glideFrames,
-        [&] {
-          lineDelay = static_cast<float>(current);
-          current += step;
-          return lineDelay;
-        },
-        finish);
+    auto gliding = [&] {
+      lineDelay = static_cast<float>(current);
+      current += step;
+      return lineDelay;
+    };
+    renderFrames(k, state, 0, glideFrames, gliding);
     if (glideFrames < frames) {
       current = target;
       lineDelay = static_cast<float>(target);
     }
     const float steadyDelay = lineDelay;
-    render_frames(
-        k, state, glideFrames, frames, [steadyDelay] { return steadyDelay; }, finish);
+    auto steady = [steadyDelay] { return steadyDelay; };
+    renderFrames(k, state, glideFrames, frames, steady);
   } else {
     const double keep = static_cast<double>(m.pole);
     const double take = static_cast<double>(1.0f - m.pole);
-    render_frames(
-        k, state, 0, frames,
-        [&] {
-          lineDelay = static_cast<float>(current);
-          current = approach_step(current, target, keep, take);
-          return lineDelay;
-        },
-        finish);
+    auto approaching = [&] {
+      lineDelay = static_cast<float>(current);
+      current = approach_step(current, target, keep, take);
+      return lineDelay;
+    };
+    renderFrames(k, state, 0, frames, approaching);
   }
   m.current = current;
   m.lineDelay = lineDelay;
   if (m.analog) settle_approach(m);
 }
+
+void render_scalar(const BlockConstants& k, FrameState& state, DelayMotion& m, int frames) {
+  render_moving(k, state, m, frames, ScalarFrames{});
+}
+
+#if defined(__SSE2__)
+void render_sse2(const BlockConstants& k, FrameState& state, DelayMotion& m, int frames) {
+  render_moving(k, state, m, frames, PackedFrames<packed::Finish>{});
+}
+#endif
 
 #if defined(__x86_64__) || defined(__i386__)
 // The dry/wet mix of four frames with four doubles per register: the same
@@ -93,32 +113,33 @@ struct WideFinish {
 // the same.
 [[gnu::target("avx")]] void render_avx(const BlockConstants& k, FrameState& state, DelayMotion& m,
                                        int frames) {
-  render_moving(k, state, m, frames, WideFinish{});
+  render_moving(k, state, m, frames, PackedFrames<WideFinish>{});
 }
-
-bool processorHasAvx() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx");
-}
-// Decided once at load time, so the audio thread never waits for it.
-const bool kUseAvx = processorHasAvx();
 #endif
+
+// Looked up once at load time, so the audio thread never waits for it.
+const bool kAvxRuns = kernel_available(Kernel::kAvx);
 
 }  // namespace
 
-void render_block_baseline(const BlockConstants& k, FrameState& state, DelayMotion& motion,
-                           int frames) {
-  render_moving(k, state, motion, frames);
-}
-
-void render_block(const BlockConstants& k, FrameState& state, DelayMotion& motion, int frames) {
+void render_block(Kernel kernel, const BlockConstants& k, FrameState& state, DelayMotion& motion,
+                  int frames) {
+  switch (kernel) {
 #if defined(__x86_64__) || defined(__i386__)
-  if (kUseAvx) {
-    render_avx(k, state, motion, frames);
-    return;
-  }
+    case Kernel::kAvx:
+      if (!kAvxRuns) break;
+      render_avx(k, state, motion, frames);
+      return;
 #endif
-  render_block_baseline(k, state, motion, frames);
+#if defined(__SSE2__)
+    case Kernel::kSse2:
+      render_sse2(k, state, motion, frames);
+      return;
+#endif
+    default:
+      break;
+  }
+  render_scalar(k, state, motion, frames);
 }
 
 }  // namespace vorn

@@ -2,17 +2,15 @@
 #pragma once
 
 #include "delay_motion.h"
+#include "render_kernel.h"
 #include "stereo_kernel.h"
 
 namespace vorn {
 
-// Renders frames [0, frames) of `k`, moving `motion` along; uses the widest
-// instruction set the processor offers (every one gives the same bits).
-void render_block(const BlockConstants& k, FrameState& state, DelayMotion& motion, int frames);
-
-// The same with the packed loop compiled for the baseline instruction set
-// (SSE2 on x86-64), whatever the processor offers; for comparison.
-void render_block_baseline(const BlockConstants& k, FrameState& state, DelayMotion& motion,
-                           int frames);
+// Renders frames [0, frames) of `k`, moving `motion` along, with `kernel`
+// (every kernel gives the same bits). A kernel that is not available runs
+// as the scalar loop.
+void render_block(Kernel kernel, const BlockConstants& k, FrameState& state, DelayMotion& motion,
+                  int frames);
 
 }  // namespace vorn

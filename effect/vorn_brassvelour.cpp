@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <new>
 
+#include "kernel_request.h"
 #include "parameter_mapping.h"
 
 namespace {
 constexpr float kConstructionDelaySamples = 22050.0f;
-constexpr long kConstructionSizeHintSamples = 44100;
-constexpr float kFallbackSampleRateHz = 44100.0f;
 // Sample rates outside this range are ignored: they would make the delay
 // arithmetic meaningless or ask for absurd amounts of memory.
 constexpr float kLowestSampleRateHz = 1.0f;
@@ -27,7 +25,7 @@ void writeText(char* text, const char* value) { std::strcpy(text, value); }
 
 VornBrassvelour::VornBrassvelour(audioMasterCallback audioMaster)
     : AudioEffectX(audioMaster, kNumPrograms, kNumParams),
-      delayLine(kConstructionDelaySamples, kConstructionSizeHintSamples, 2) {
+      delayLine(DelayLine::kUnbuilt, kConstructionDelaySamples, 2) {
   syncPending = false;
   recalcPending = true;
 
@@ -40,9 +38,6 @@ VornBrassvelour::VornBrassvelour(audioMasterCallback audioMaster)
   currentDelay = 0.5 * static_cast<double>(sampleRateHz);
   saturationThreshold = 1.0f;
   tempo = 120.0f;
-
-  sizeDelayLines(sampleRateHz > 0.0f ? sampleRateHz : kFallbackSampleRateHz);
-  if (!delayLine.buffer) throw std::bad_alloc();
 
   filterLeft = CFxRbjFilter{};
   filterRight = CFxRbjFilter{};
@@ -64,12 +59,23 @@ void VornBrassvelour::tellEditor(VstInt32 index, float value) {
   if (editorLink) editorLink->setParameter(index, value);
 }
 
+long VornBrassvelour::longestDelaySamplesAt(float sampleRateHz) {
+  return static_cast<long>(vorn::kLongestMaxDelaySeconds * sampleRateHz);
+}
+
 void VornBrassvelour::sizeDelayLines(float sampleRateHz) {
-  const long longestSamples = static_cast<long>(vorn::kLongestMaxDelaySeconds * sampleRateHz);
-  if (delayLine.size == DelayLine::size_for(longestSamples)) return;
+  const long longestSamples = longestDelaySamplesAt(sampleRateHz);
+  if (delayLine.sized_for(longestSamples)) return;
   // When memory runs out the line keeps its old ring, and the delay is
   // limited to it.
   delayLine.resize(longestSamples);
+}
+
+double VornBrassvelour::lineLongestDelaySamples() {
+  if (delayLine.buffer) return delayLine.longest_delay_samples();
+  // Not built yet: it will be, for the current rate.
+  return DelayLine::longest_delay_in(
+      DelayLine::ring_slots_for(longestDelaySamplesAt(getSampleRate())));
 }
 
 void VornBrassvelour::setSampleRate(float sampleRateHz) {
@@ -77,8 +83,9 @@ void VornBrassvelour::setSampleRate(float sampleRateHz) {
   // Some hosts repeat the rate on every resume: only a change is acted on.
   if (sampleRateHz == getSampleRate()) return;
   AudioEffectX::setSampleRate(sampleRateHz);
-  // Hosts change the rate only while suspended, so the lines may be replaced here.
-  sizeDelayLines(sampleRateHz);
+  // Hosts change the rate only while suspended, so the lines may be replaced
+  // here. A line not built yet is built on resume, for the rate then.
+  if (delayLine.buffer) sizeDelayLines(sampleRateHz);
   recalcPending.store(true, std::memory_order_release);
   // The filters were designed for the old rate; left alone, their corner would
   // move with the rate and no longer match the Cutoff the host displays.
@@ -95,7 +102,12 @@ void VornBrassvelour::suspend() {
   filterRight.lastOutput = 0.0f;
 }
 
-void VornBrassvelour::resume() {}
+void VornBrassvelour::resume() {
+  // The ring is built when processing first starts, so that the rate a host
+  // sets after creating the effect never has one built for another rate
+  // thrown away.
+  if (!delayLine.buffer) sizeDelayLines(getSampleRate());
+}
 
 bool VornBrassvelour::loadingProgram() const {
   return (programSwitches.load(std::memory_order_seq_cst) & 1u) != 0;
@@ -264,6 +276,20 @@ VstInt32 VornBrassvelour::canDo(char* text) {
        {PlugCanDos::canDoReceiveVstEvents, PlugCanDos::canDoReceiveVstMidiEvent,
         PlugCanDos::canDoReceiveVstTimeInfo}) {
     if (std::strcmp(text, capability) == 0) return 1;
+  }
+  return 0;
+}
+
+bool VornBrassvelour::useKernel(vorn::Kernel requested) {
+  if (!vorn::kernel_available(requested)) return false;
+  kernel.store(requested, std::memory_order_relaxed);
+  return true;
+}
+
+VstIntPtr VornBrassvelour::vendorSpecific(VstInt32 index, VstIntPtr value, void*, float) {
+  if (index != vorn::kKernelRequest) return 0;
+  for (const vorn::Kernel candidate : vorn::kAllKernels) {
+    if (static_cast<VstIntPtr>(candidate) == value) return useKernel(candidate) ? 1 : 0;
   }
   return 0;
 }

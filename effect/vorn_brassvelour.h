@@ -9,6 +9,7 @@
 #include "audio_effect_x.h"
 #include "delay_line.h"
 #include "rbj_filter.h"
+#include "render_kernel.h"
 #include "versioned_float.h"
 #include "vorn_brassvelour_program.h"
 #include "vorn_editor_link.h"
@@ -64,6 +65,12 @@ class VornBrassvelour : public AudioEffectX {
   VstInt32 getVendorVersion() override;
   VstInt32 canDo(char* text) override;
   VstInt32 getPlugCategory() override;
+  // Answers the kernel request (kernel_request.h); 0 for anything else.
+  VstIntPtr vendorSpecific(VstInt32 index, VstIntPtr value, void* ptr, float opt) override;
+
+  // Makes processing use `kernel` from the next block on. Returns false, and
+  // changes nothing, when the kernel is not available.
+  bool useKernel(vorn::Kernel kernel);
 
  private:
   // A delay recomputation's result, before it is made current.
@@ -96,6 +103,7 @@ class VornBrassvelour : public AudioEffectX {
   void startMovingTo(double target);
 
   // The steps of processReplacing.
+  static bool hasStereoBuffers(float** inputs, float** outputs);
   vorn::BlockConstants blockConstants(float** inputs, float** outputs) const;
   vorn::FrameState loadFrameState(int frames) const;
   void storeFrameState(const vorn::FrameState& state);
@@ -110,6 +118,9 @@ class VornBrassvelour : public AudioEffectX {
 
   // Sizes the delay line for the longest delay at `sampleRateHz`.
   void sizeDelayLines(float sampleRateHz);
+  static long longestDelaySamplesAt(float sampleRateHz);
+  // The longest delay the line holds, or will hold once built.
+  double lineLongestDelaySamples();
   // Records that the filters must follow the current Cutoff and Resonance at
   // `sampleRateHz`; the audio thread recomputes them before its next block.
   void requestFilterUpdate(float sampleRateHz);
@@ -166,6 +177,8 @@ class VornBrassvelour : public AudioEffectX {
   // interface, presets, automation); they take turns. Never taken by the
   // audio thread.
   std::recursive_mutex programMutex;
+
+  std::atomic<vorn::Kernel> kernel{vorn::fastest_kernel()};
 
   std::atomic<bool> filterPending{false};
   std::atomic<float> filterSampleRateHz{44100.0f};  // rate at the last Cutoff/Resonance change

@@ -14,16 +14,37 @@ void VornBrassvelour::processReplacing(float** inputs, float** outputs, VstInt32
   processParameters();
   if (filterPending.exchange(false, std::memory_order_acquire)) updateFilters();
 
-  const int frames = std::max(sampleFrames, 0);
+  // Some hosts flush parameter changes with empty blocks, with or without
+  // buffers: those apply the parameters above and leave the signal state and
+  // every buffer alone.
+  if (sampleFrames <= 0 || !hasStereoBuffers(inputs, outputs)) {
+    setParameter(kInputLevelIndex, 0.0f);
+    setParameter(kOutputLevelIndex, 0.0f);
+    return;
+  }
+  const int frames = sampleFrames;
+  if (!delayLine.buffer) {
+    // No ring: the host never resumed processing, or memory ran out.
+    std::fill_n(outputs[0], frames, 0.0f);
+    std::fill_n(outputs[1], frames, 0.0f);
+    setParameter(kInputLevelIndex, 0.0f);
+    setParameter(kOutputLevelIndex, 0.0f);
+    return;
+  }
   const vorn::BlockConstants k = blockConstants(inputs, outputs);
   vorn::FrameState state = loadFrameState(frames);
   vorn::DelayMotion motion = loadDelayMotion();
-  vorn::render_block(k, state, motion, frames);
+  vorn::render_block(kernel.load(std::memory_order_relaxed), k, state, motion, frames);
+  delayLine.record_writes(frames);
   storeDelayMotion(motion);
   storeFrameState(state);
 
   setParameter(kInputLevelIndex, state.inputPeak);
   setParameter(kOutputLevelIndex, state.outputPeak);
+}
+
+bool VornBrassvelour::hasStereoBuffers(float** inputs, float** outputs) {
+  return inputs && outputs && inputs[0] && inputs[1] && outputs[0] && outputs[1];
 }
 
 vorn::BlockConstants VornBrassvelour::blockConstants(float** inputs, float** outputs) const {
@@ -34,6 +55,7 @@ vorn::BlockConstants VornBrassvelour::blockConstants(float** inputs, float** out
           outputs[1],
           delayLine.buffer.get(),
           delayLine.size,
+          delayLine.span,
           filterLeft.b0,
           filterLeft.b1,
           filterLeft.b2,
@@ -171,7 +193,7 @@ void VornBrassvelour::quantiseToDivisions(DelayLengths& lengths, float divisionS
 void VornBrassvelour::limitToLine(DelayLengths& lengths, bool synced, float divisionSamples) {
   // Never ask the line for more than it holds (a division of a slow tempo,
   // or a line that could not grow): synced, keep whole divisions that fit.
-  const double longest = delayLine.longest_delay_samples();
+  const double longest = lineLongestDelaySamples();
   if (!(lengths.maxSamples <= longest)) {
     lengths.maxSamples = longest;
     if (synced) {

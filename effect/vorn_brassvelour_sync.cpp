@@ -1,6 +1,7 @@
 // Tempo synchronisation and MIDI control change.
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 
 #include "vorn_brassvelour.h"
 
@@ -8,6 +9,8 @@ namespace {
 constexpr float kFallbackTempoBpm = 120.0f;
 constexpr VstInt32 kAllTimeInfoFields = 0xffff;
 constexpr unsigned char kControlChangeStatus = 0xB;
+// A MIDI event's record up to the end of the three message bytes read.
+constexpr VstInt32 kMidiEventBytesRead = offsetof(VstMidiEvent, midiData) + 3;
 
 // Parameter driven by each MIDI controller number, or -1.
 int parameterForController(int controller) {
@@ -71,6 +74,9 @@ VstInt32 VornBrassvelour::processEvents(VstEvents* events) {
   for (VstInt32 i = 0; i < events->numEvents; ++i) {
     const VstEvent* event = list[i];
     if (event == nullptr || event->type != kVstMidiType) continue;
+    // The host's byte count says how much of the record exists: one too short
+    // to hold the message's three bytes is skipped rather than read past.
+    if (event->byteSize < kMidiEventBytesRead) continue;
     const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
     if ((static_cast<unsigned char>(midi->midiData[0]) >> 4) != kControlChangeStatus) continue;
     const auto controller = static_cast<signed char>(midi->midiData[1]);

@@ -1,14 +1,16 @@
 // The plug-in as a hostile host drives it: the input is read as a sequence of
 // calls (dispatcher opcodes with their arguments, parameter sets and gets,
-// processReplacing with odd block sizes and hostile samples, sample rate
-// changes, suspend and resume, host answers and time information), made on
-// one or two instances. What must hold after every call:
+// process calls with odd block sizes, hostile samples or missing buffers,
+// events of any byte count, sample rate changes, suspend and resume, host
+// answers and time information), made on one or two instances. What must
+// hold after every call:
 //  - no crash and nothing the sanitizers report;
 //  - texts written into the host's buffers end inside them (the buffers are
 //    heap blocks of exactly the size hosts pass, so AddressSanitizer sees any
 //    byte beyond them);
 //  - parameter values read back are finite and normalised;
-//  - as long as every sample fed in was finite and bounded, the output is too.
+//  - as long as every sample fed in was finite and bounded, the output is too;
+//  - a block without frames or with a buffer pointer missing writes nothing.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -250,7 +252,11 @@ class Instance {
 
   void processEvents(FuzzBytes& in) {
     const int count = static_cast<int>(in.below(kMaxEvents + 1));
-    std::vector<VstMidiEvent> midi(static_cast<std::size_t>(count));
+    // Each event a heap block of exactly the size its byte count gives (at
+    // least the type and count fields), so that AddressSanitizer sees any
+    // read past the record: full MIDI events, short ones, ones with room to
+    // spare, and counts that make no sense.
+    std::vector<std::vector<std::uint8_t>> records(static_cast<std::size_t>(count));
     // The record with room for `count` pointers, as hosts allocate it.
     std::vector<std::uint8_t> storage(sizeof(VstEvents) + kMaxEvents * sizeof(VstEvent*), 0);
     auto* events = reinterpret_cast<VstEvents*>(storage.data());
@@ -258,16 +264,34 @@ class Instance {
     // Past the declared two pointers, as hosts fill the record.
     VstEvent** list = reinterpret_cast<VstEvent**>(storage.data() + offsetof(VstEvents, events));
     for (int i = 0; i < count; ++i) {
-      VstMidiEvent& event = midi[static_cast<std::size_t>(i)];
+      VstMidiEvent event{};
       event.type = in.flag() ? kVstMidiType : static_cast<VstInt32>(in.u8());
-      event.byteSize = sizeof(VstMidiEvent);
+      event.byteSize = eventByteSize(in);
       event.deltaFrames = in.smallOrAny(64);
       event.midiData[0] = static_cast<char>(in.flag() ? 0xB0 | in.below(16) : in.u8());
       event.midiData[1] = static_cast<char>(in.u8());
       event.midiData[2] = static_cast<char>(in.u8());
-      list[i] = reinterpret_cast<VstEvent*>(&event);
+      constexpr std::size_t kHeaderBytes = 2 * sizeof(VstInt32);
+      std::vector<std::uint8_t>& record = records[static_cast<std::size_t>(i)];
+      const auto declared = static_cast<std::size_t>(std::max(event.byteSize, 0));
+      record.assign(std::max(kHeaderBytes, declared), 0xA5);
+      std::memcpy(record.data(), &event, std::min(record.size(), sizeof event));
+      list[i] = reinterpret_cast<VstEvent*>(record.data());
     }
     dispatch(effProcessEvents, 0, 0, events, 0.0f);
+  }
+
+  static VstInt32 eventByteSize(FuzzBytes& in) {
+    switch (in.below(8)) {
+      case 0:
+        return static_cast<VstInt32>(in.below(sizeof(VstMidiEvent)));  // short
+      case 1:
+        return static_cast<VstInt32>(sizeof(VstMidiEvent) + 1 + in.below(1024));  // oversized
+      case 2:
+        return -static_cast<VstInt32>(in.below(64)) - 1;
+      default:
+        return sizeof(VstMidiEvent);
+    }
   }
 
   void setSampleRate(FuzzBytes& in) {
@@ -299,6 +323,38 @@ class Instance {
     // division; every other value stays normalised.
     const float highest = index == 7 ? std::numeric_limits<float>::max() : 1.0f;
     if (!(value >= 0.0f && value <= highest)) fail("parameter value out of range, index", index);
+  }
+
+  // Null buffer arrays or channels, as some hosts pass to flush parameters:
+  // whatever the frame count, no buffer given may change.
+  void processWithoutBuffers(FuzzBytes& in) {
+    ++gCounts.process;
+    const int frames = static_cast<int>(in.below(kMaxBlockFrames + 1)) - 2;
+    constexpr float kUntouched = 1234.5f;
+    std::vector<float> samples(4 * static_cast<std::size_t>(std::max(frames, 1)), kUntouched);
+    const std::size_t room = samples.size() / 4;
+    float* channels[4];
+    for (int c = 0; c < 4; ++c) channels[c] = in.flag() ? nullptr : samples.data() + c * room;
+    float** inputs = in.below(4) == 0 ? nullptr : channels;
+    float** outputs = in.below(4) == 0 ? nullptr : channels + 2;
+    // At least one pointer null, or no frames: nothing may be touched.
+    const bool complete =
+        inputs && outputs && channels[0] && channels[1] && channels[2] && channels[3] && frames > 0;
+    if (complete) channels[in.below(4)] = nullptr;
+    switch (in.below(4)) {
+      case 0:
+        effect->processDoubleReplacing(effect, nullptr, nullptr, frames);
+        break;
+      case 1:
+        effect->process(effect, inputs, outputs, frames);
+        break;
+      default:
+        effect->processReplacing(effect, inputs, outputs, frames);
+        break;
+    }
+    for (float sample : samples) {
+      if (sample != kUntouched) fail("a block without buffers wrote a buffer, frames", frames);
+    }
   }
 
   void process(FuzzBytes& in) {
@@ -442,8 +498,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       instance.setParameter(in);
     } else if (step < 18) {
       instance.getParameter(in);
-    } else if (step < 26) {
+    } else if (step < 25) {
       instance.process(in);
+    } else if (step == 25) {
+      instance.processWithoutBuffers(in);
     } else if (step == 26 && in.flag()) {
       instance.setSampleRate(in);
     } else if (step == 27 && in.flag()) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "render_kernel.h"
 #include "vorn_brassvelour.h"
 
 namespace bench {
@@ -24,6 +25,18 @@ inline VstIntPtr quietHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*
 enum class Mode { kLinear, kAnalog };
 enum class Drive { kTypical, kDriven, kLoud };
 
+// The kernel named on a command line ("scalar", "sse2", "avx"); false when
+// there is none of that name.
+inline bool kernelNamed(const std::string& name, vorn::Kernel& kernel) {
+  for (const vorn::Kernel candidate : vorn::kAllKernels) {
+    if (name == vorn::kernel_name(candidate)) {
+      kernel = candidate;
+      return true;
+    }
+  }
+  return false;
+}
+
 // The drive named on a command line: typical, driven or loud.
 inline Drive driveNamed(const char* name) {
   const std::string text = name;
@@ -32,7 +45,9 @@ inline Drive driveNamed(const char* name) {
 
 class EffectWorkload {
  public:
-  EffectWorkload(Mode mode, Drive drive, int blockFrames)
+  // With `kernel`, which the caller has checked is available.
+  EffectWorkload(Mode mode, Drive drive, int blockFrames,
+                 vorn::Kernel kernel = vorn::fastest_kernel())
       : effect_(std::make_unique<VornBrassvelour>(quietHost)),
         inLeft_(blockFrames),
         inRight_(blockFrames),
@@ -45,6 +60,7 @@ class EffectWorkload {
     const Setting setting = drive == Drive::kDriven ? Setting{0.8f, 0.8f, 0.6f, 0.4f, 0.9f}
                             : drive == Drive::kLoud ? Setting{0.7f, 0.6f, 0.5f, 0.3f, 0.5f}
                                                     : Setting{0.5f, 0.8f, 0.3f, 0.3f, 0.25f};
+    effect_->useKernel(kernel);
     effect_->setSampleRate(48000.0f);
     effect_->resume();
     effect_->setParameter(VornBrassvelour::kFeedback, setting.feedback);

@@ -2,24 +2,38 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
+#include <vector>
 
 #include "saturate.h"
 
 namespace {
 
-TEST(DelayLineSizing, RoundsToTwiceTheNearestPowerOfTwo) {
-  EXPECT_EQ(DelayLine::size_for(44100), 65536);
-  EXPECT_EQ(DelayLine::size_for(176400), 262144);
-  EXPECT_EQ(DelayLine::size_for(192000), 524288);
-  EXPECT_EQ(DelayLine::size_for(352800), 524288);
-  EXPECT_EQ(DelayLine::size_for(384000), 1048576);
-  EXPECT_EQ(DelayLine::size_for(768000), 2097152);
-  // Lengths that are never requested still give a usable ring.
-  EXPECT_EQ(DelayLine::size_for(0), 2);
-  EXPECT_EQ(DelayLine::size_for(-5), 2);
-  EXPECT_EQ(DelayLine::size_for(1L << 40), DelayLine::kMaxSizeSlots);
+// The ring: the smallest power of two holding the delay and the read's two
+// slots of margin. The write position's span: twice the power of two nearest
+// to the delay (never less than the ring).
+TEST(DelayLineSizing, RingFitsTheDelayAndSpanKeepsItsOctave) {
+  struct Case {
+    long delay;
+    int ring, span;
+  };
+  for (const Case c :
+       {Case{44100, 65536, 65536},     // 1 s at 44.1 kHz
+        Case{176400, 262144, 262144},  // 4 s at 44.1, 48, 96 and 192 kHz
+        Case{192000, 262144, 524288}, Case{384000, 524288, 1048576}, Case{768000, 1048576, 2097152},
+        // At and around a power of two
+        Case{65534, 65536, 131072}, Case{65535, 131072, 131072}, Case{352800, 524288, 524288},
+        // Lengths that are never requested still give a usable ring.
+        Case{0, 2, 2}, Case{-5, 2, 2}, Case{16, 32, 32},
+        Case{1L << 40, DelayLine::kMaxSizeSlots, DelayLine::kMaxSizeSlots}}) {
+    EXPECT_EQ(DelayLine::ring_slots_for(c.delay), c.ring) << c.delay;
+    EXPECT_EQ(DelayLine::position_span_for(c.delay), c.span) << c.delay;
+  }
 }
 
 TEST(DelayLine, IntegerDelaysReturnEarlierInputs) {
@@ -59,12 +73,15 @@ TEST(DelayLine, ReadsNeverReachPastTheNewestSample) {
 TEST(DelayLine, ChannelsShareTheWritePositionAndSlotsAreInterleaved) {
   DelayLine line(0.0f, 16, 2);
   EXPECT_EQ(line.size, 32);
-  line.buffer[2 * 31 + 1] = 5.0f;
+  // A block writes the whole ring directly and records it.
+  std::fill_n(line.buffer.get(), 2 * line.size, 5.0f);
+  line.record_writes(40);
   line.clear();
   for (int i = 0; i < 2 * line.size; ++i) ASSERT_EQ(line.buffer[i], 0.0f);
   ASSERT_TRUE(line.resize(100));
-  EXPECT_EQ(line.size, 256);
-  line.buffer[2 * 255 + 1] = 1.0f;  // the last sample of the last slot exists
+  EXPECT_EQ(line.size, 128);
+  EXPECT_EQ(line.span, 256);
+  line.buffer[2 * 127 + 1] = 1.0f;  // the last sample of the last slot exists
 }
 
 TEST(DelayLine, ResizeZeroesAndKeepsTheDelay) {
@@ -78,6 +95,41 @@ TEST(DelayLine, ResizeZeroesAndKeepsTheDelay) {
   EXPECT_EQ(line.delay, 7.5f);
   EXPECT_EQ(line.lastOutput, 0.0f);
   for (int i = 0; i < line.size; ++i) ASSERT_EQ(line.buffer[i], 0.0f);
+
+  // A new ring in the same span keeps the write position; a new span restarts it.
+  line.tick(1.0f);
+  ASSERT_TRUE(line.resize(128000));
+  EXPECT_EQ(line.size, 131072);
+  EXPECT_EQ(line.span, 262144);
+  EXPECT_EQ(line.writeIndex, 1);
+  ASSERT_TRUE(line.resize(192000));
+  EXPECT_EQ(line.writeIndex, 0);
+}
+
+// Pages of the ring that no sample has reached are never made resident, and
+// clearing touches only the slots written (wrapping at the end of the ring).
+TEST(DelayLine, OnlyWrittenPagesBecomeResident) {
+  const long page = sysconf(_SC_PAGESIZE);
+  auto residentPages = [&](const DelayLine& line) {
+    const std::size_t bytes = static_cast<std::size_t>(line.size) * 2 * sizeof(float);
+    std::vector<unsigned char> pages((bytes + page - 1) / page);
+    EXPECT_EQ(mincore(line.buffer.get(), bytes, pages.data()), 0);
+    return std::count_if(pages.begin(), pages.end(), [](unsigned char p) { return p & 1; });
+  };
+  DelayLine line(0.0f, 768000, 2);  // 8 MiB
+  EXPECT_EQ(residentPages(line), 0);
+  line.writeIndex = line.size - 1024;
+  line.clear();
+  // 1024 slots at the end and 1024 at the start: 16 KiB in all.
+  std::fill_n(line.buffer.get() + 2 * (line.size - 1024), 2 * 1024, 1.0f);
+  std::fill_n(line.buffer.get(), 2 * 1024, 1.0f);
+  line.record_writes(2048);
+  line.clear();
+  EXPECT_EQ(residentPages(line), 4 * 4096 / page);
+  EXPECT_EQ(line.buffer[0], 0.0f);
+  EXPECT_EQ(line.buffer[2 * line.size - 1], 0.0f);
+  EXPECT_EQ(line.buffer[2 * 1023 + 1], 0.0f);
+  EXPECT_EQ(line.buffer[2 * (line.size - 1024)], 0.0f);
 }
 
 TEST(DelayLine, ClearKeepsTheWritePosition) {

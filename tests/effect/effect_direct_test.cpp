@@ -40,6 +40,7 @@ TEST(EffectDirect, ProgramNumbersOutsideTheTwoAreIgnored) {
 
 TEST(EffectDirect, ProcessingAllocatesNothing) {
   VornBrassvelour effect(quietHost);
+  effect.resume();
   std::vector<float> inL(512, 0.25f), inR(512, -0.25f), outL(512), outR(512);
   float* ins[2] = {inL.data(), inR.data()};
   float* outs[2] = {outL.data(), outR.data()};
@@ -67,6 +68,7 @@ class LevelRecorder : public VornBrassvelour {
 
 TEST(EffectDirect, EveryBlockReportsTheLeftChannelPeaks) {
   LevelRecorder effect(quietHost);
+  effect.resume();
   effect.setParameter(1, 0.0f);  // dry only: the output is the (noised) input
   std::vector<float> inL = {0.1f, -0.7f, 0.3f}, inR = {0.9f, 0.9f, 0.9f}, outL(3), outR(3);
   float* ins[2] = {inL.data(), inR.data()};
@@ -76,6 +78,23 @@ TEST(EffectDirect, EveryBlockReportsTheLeftChannelPeaks) {
   using Report = std::pair<VstInt32, float>;
   const std::vector<Report> expected = {{12, 0.7f}, {13, 0.7f}, {12, 0.0f}, {13, 0.0f}};
   EXPECT_EQ(effect.reports, expected);
+}
+
+// The delay line is built when processing starts, for the rate then: a host
+// that processes without ever resuming gets silence, not a crash.
+TEST(EffectDirect, BlocksBeforeTheFirstResumeAreSilent) {
+  VornBrassvelour effect(quietHost);
+  effect.setParameter(1, 0.0f);
+  std::vector<float> in(64, 0.5f), outLeft(64, 3.0f), outRight(64, 3.0f);
+  float* ins[2] = {in.data(), in.data()};
+  float* outs[2] = {outLeft.data(), outRight.data()};
+  effect.setSampleRate(96000.0f);
+  effect.processReplacing(ins, outs, 64);
+  EXPECT_EQ(outLeft, std::vector<float>(64, 0.0f));
+  EXPECT_EQ(outRight, std::vector<float>(64, 0.0f));
+  effect.resume();
+  effect.processReplacing(ins, outs, 64);
+  EXPECT_EQ(outLeft[10], 0.5f);  // dry: the input (the noise is far below its last bit)
 }
 
 }  // namespace

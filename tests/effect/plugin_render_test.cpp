@@ -66,14 +66,38 @@ TEST(PluginRender, SilenceWithMixZeroIsExactlyTheNoise) {
   }
 }
 
-TEST(PluginRender, EmptyBlockTouchesNothing) {
+// Hosts flush parameters with empty blocks, and some pass null buffers: such a
+// block applies pending parameter changes, touches no buffer and moves no
+// signal state.
+TEST(PluginRender, BlocksWithoutFramesOrBuffersOnlyApplyParameters) {
   Plugin p;
-  p.set(1, 0.0f);
+  p.set(1, 0.0f);  // dry only: the output is the input plus the noise
+  // Sync on: the next block rounds Delay (0.3 s) to one division of 1/4 at
+  // 120 bpm (0.5 s), which shows in its value.
+  p.set(9, 5.0f / 21.0f);
+  p.set(2, 0.3f);
+  p.set(8, 1.0f);
+  AEffect* e = p.effect();
+  e->processReplacing(e, nullptr, nullptr, 64);
+  EXPECT_EQ(p.get(2), 0.5f);
+
   float in = 0.0f, out = 7.0f;
   float* ins[2] = {&in, &in};
   float* outs[2] = {&out, &out};
-  p.effect()->processReplacing(p.effect(), ins, outs, 0);
+  float* nulls[2] = {nullptr, nullptr};
+  float* oneNull[2] = {&out, nullptr};
+  for (int frames : {0, 64, -5}) {
+    e->processReplacing(e, ins, outs, frames < 0 ? frames : 0);
+    e->processReplacing(e, nullptr, nullptr, frames);
+    e->processReplacing(e, ins, nulls, frames);
+    e->processReplacing(e, nulls, outs, frames);
+    e->processReplacing(e, oneNull, outs, frames);
+    e->processReplacing(e, ins, oneNull, frames);
+    e->processDoubleReplacing(e, nullptr, nullptr, frames);
+    e->process(e, nullptr, nullptr, frames);
+  }
   EXPECT_EQ(out, 7.0f);
+  EXPECT_EQ(in, 0.0f);
   // The noise sequence did not move.
   EXPECT_EQ(p.render(std::vector<float>(4, 0.0f)), testhost::freshNoise(4));
 }

@@ -1,7 +1,10 @@
 // Tempo sync arithmetic and MIDI control as a host drives them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -242,6 +245,37 @@ TEST(Midi, LongEventListsAreReadWhole) {
   EXPECT_EQ(p.get(0), 64.0f / 127.0f);
   EXPECT_EQ(p.get(1), 64.0f / 127.0f);
   EXPECT_EQ(p.get(3), 64.0f / 127.0f);
+}
+
+// The byte count is the size of the host's record: an event too short to
+// hold its message is skipped (here the record holds one anyway, so a read of
+// it would show), one with room to spare is read as usual. The short record
+// is a heap block of exactly its size, so AddressSanitizer sees any read
+// past it.
+TEST(Midi, EventsAreReadOnlyWithinTheirByteCount) {
+  Plugin p;
+  auto send = [&](VstInt32 byteSize, std::size_t allocated, int controller) {
+    std::vector<std::uint8_t> record(allocated, 0);
+    VstMidiEvent midi{};
+    midi.type = kVstMidiType;
+    midi.byteSize = byteSize;
+    midi.midiData[0] = static_cast<char>(0xB0);
+    midi.midiData[1] = static_cast<char>(controller);
+    midi.midiData[2] = 127;
+    std::memcpy(record.data(), &midi, std::min(allocated, sizeof midi));
+    VstEvents events{};
+    events.numEvents = 1;
+    events.events[0] = reinterpret_cast<VstEvent*>(record.data());
+    EXPECT_EQ(p.dispatch(effProcessEvents, 0, 0, &events), 1);
+  };
+  send(24, sizeof(VstMidiEvent), 92);  // FeedBack
+  send(-32, sizeof(VstMidiEvent), 92);
+  send(8, 8, 92);
+  EXPECT_EQ(p.get(0), 0.0f);
+  send(27, 27, 92);  // exactly the message's bytes
+  EXPECT_EQ(p.get(0), 1.0f);
+  send(4096, 4096, 7);  // Mix
+  EXPECT_EQ(p.get(1), 1.0f);
 }
 
 TEST(Midi, InvalidDataBytesClampToZero) {

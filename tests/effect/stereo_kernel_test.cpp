@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -68,10 +69,11 @@ struct Rendered {
   vorn::FrameState state;
 };
 
-// Renders in pieces of the given lengths (each piece one call, as blocks are).
+// Renders in pieces of the given lengths (each piece one call, as blocks are),
+// in a ring of 64 slots with the write position counting modulo `span`.
 Rendered render(bool packed, const std::vector<float>& inLeft, const std::vector<float>& inRight,
                 float threshold, float feedback, const std::vector<float>& delays,
-                const std::vector<int>& pieces) {
+                const std::vector<int>& pieces, int span) {
   constexpr int kRing = 64;
   Rendered run{std::vector<float>(2 * kRing, 0.0f), std::vector<float>(inLeft.size()),
                std::vector<float>(inLeft.size()),
@@ -87,6 +89,7 @@ Rendered render(bool packed, const std::vector<float>& inLeft, const std::vector
                                  run.outRight.data() + begin,
                                  run.ring.data(),
                                  kRing,
+                                 span,
                                  0.3f,
                                  0.6f,
                                  0.3f,
@@ -123,12 +126,17 @@ TEST(StereoKernel, PackedLoopMatchesScalarLoopBitForBit) {
   for (float threshold : {0.0f, 0.3f, 0.7f, 1.0f}) {
     for (float feedback : {0.0f, 0.9f, 1.0f}) {
       for (const std::vector<int>& piece : {std::vector<int>{3001}, pieces}) {
-        const Rendered scalar = render(false, inLeft, inRight, threshold, feedback, delays, piece);
-        const Rendered packed = render(true, inLeft, inRight, threshold, feedback, delays, piece);
-        ASSERT_TRUE(sameBits(scalar.outLeft, packed.outLeft)) << threshold << " " << feedback;
-        ASSERT_TRUE(sameBits(scalar.outRight, packed.outRight)) << threshold << " " << feedback;
-        ASSERT_TRUE(sameBits(scalar.ring, packed.ring));
-        ASSERT_EQ(std::memcmp(&scalar.state, &packed.state, sizeof(vorn::FrameState)), 0);
+        // The write position's span the ring's own size, or larger.
+        for (int span : {64, 256}) {
+          const Rendered scalar =
+              render(false, inLeft, inRight, threshold, feedback, delays, piece, span);
+          const Rendered packed =
+              render(true, inLeft, inRight, threshold, feedback, delays, piece, span);
+          ASSERT_TRUE(sameBits(scalar.outLeft, packed.outLeft)) << threshold << " " << feedback;
+          ASSERT_TRUE(sameBits(scalar.outRight, packed.outRight)) << threshold << " " << feedback;
+          ASSERT_TRUE(sameBits(scalar.ring, packed.ring));
+          ASSERT_EQ(std::memcmp(&scalar.state, &packed.state, sizeof(vorn::FrameState)), 0);
+        }
       }
     }
   }
@@ -136,73 +144,73 @@ TEST(StereoKernel, PackedLoopMatchesScalarLoopBitForBit) {
 
 #endif
 
-// The block renderer picks its instruction set at run time; every choice must
-// give the bits of the baseline build, for both ways the delay moves.
-TEST(StereoRender, EveryInstructionSetGivesTheBaselineBits) {
-  constexpr int kRing = 1024, kFrames = 777;
+// Every kernel the processor runs must give the scalar loop's bits, for both
+// ways the delay moves.
+TEST(StereoRender, EveryKernelGivesTheScalarBits) {
+  constexpr int kRing = 1024, kSpan = 4096, kFrames = 777;
   std::vector<float> inLeft(kFrames), inRight(kFrames);
   for (int i = 0; i < kFrames; ++i) {
     inLeft[i] = 1.5f * std::sin(0.05f * static_cast<float>(i));
     inRight[i] = 0.7f * std::sin(0.011f * static_cast<float>(i));
   }
-  for (bool analog : {false, true}) {
-    std::vector<float> outs[2][2], rings[2];
-    vorn::DelayMotion motions[2];
-    for (int variant = 0; variant < 2; ++variant) {
-      rings[variant].assign(2 * kRing, 0.0f);
-      outs[variant][0].assign(kFrames, 0.0f);
-      outs[variant][1].assign(kFrames, 0.0f);
-      const vorn::BlockConstants k{inLeft.data(),
-                                   inRight.data(),
-                                   outs[variant][0].data(),
-                                   outs[variant][1].data(),
-                                   rings[variant].data(),
-                                   kRing,
-                                   0.2f,
-                                   0.4f,
-                                   0.2f,
-                                   -0.5f,
-                                   0.3f,
-                                   0.8f,
-                                   Saturator(0.6f),
-                                   0.5f,
-                                   0.5};
-      vorn::FrameState state{7u, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-      vorn::DelayMotion& m = motions[variant];
-      m.current = 10.0;
-      m.target = 700.25;
-      m.glideStep = (m.target - m.current) / 500.0;
-      m.analog = analog;
-      m.pole = 0.995f;
-      for (int done = 0; done < kFrames; done += 100) {
-        const vorn::BlockConstants piece{k.inLeft + done,
-                                         k.inRight + done,
-                                         k.outLeft + done,
-                                         k.outRight + done,
-                                         k.ring,
-                                         k.ringSize,
-                                         k.b0,
-                                         k.b1,
-                                         k.b2,
-                                         k.a1,
-                                         k.a2,
-                                         k.feedback,
-                                         k.clip,
-                                         k.dryGain,
-                                         k.wetGain};
-        const int frames = std::min(100, kFrames - done);
-        if (variant == 0) {
-          vorn::render_block(piece, state, m, frames);
-        } else {
-          vorn::render_block_baseline(piece, state, m, frames);
-        }
-      }
+  struct Run {
+    std::vector<float> outLeft, outRight, ring;
+    vorn::DelayMotion motion;
+  };
+  auto run = [&](vorn::Kernel kernel, bool analog) {
+    Run r{std::vector<float>(kFrames),
+          std::vector<float>(kFrames),
+          std::vector<float>(2 * kRing, 0.0f),
+          {}};
+    vorn::FrameState state{7u, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    vorn::DelayMotion& m = r.motion;
+    m.current = 10.0;
+    m.target = 700.25;
+    m.glideStep = (m.target - m.current) / 500.0;
+    m.analog = analog;
+    m.pole = 0.995f;
+    for (int done = 0; done < kFrames; done += 100) {
+      const vorn::BlockConstants piece{inLeft.data() + done,
+                                       inRight.data() + done,
+                                       r.outLeft.data() + done,
+                                       r.outRight.data() + done,
+                                       r.ring.data(),
+                                       kRing,
+                                       kSpan,
+                                       0.2f,
+                                       0.4f,
+                                       0.2f,
+                                       -0.5f,
+                                       0.3f,
+                                       0.8f,
+                                       Saturator(0.6f),
+                                       0.5f,
+                                       0.5};
+      vorn::render_block(kernel, piece, state, m, std::min(100, kFrames - done));
     }
-    EXPECT_TRUE(sameBits(outs[0][0], outs[1][0])) << analog;
-    EXPECT_TRUE(sameBits(outs[0][1], outs[1][1])) << analog;
-    EXPECT_TRUE(sameBits(rings[0], rings[1])) << analog;
-    EXPECT_EQ(motions[0].current, motions[1].current);
+    return r;
+  };
+  for (bool analog : {false, true}) {
+    const Run scalar = run(vorn::Kernel::kScalar, analog);
+    for (const vorn::Kernel kernel : vorn::kAllKernels) {
+      if (!vorn::kernel_available(kernel)) continue;
+      const Run other = run(kernel, analog);
+      SCOPED_TRACE(vorn::kernel_name(kernel));
+      EXPECT_TRUE(sameBits(scalar.outLeft, other.outLeft)) << analog;
+      EXPECT_TRUE(sameBits(scalar.outRight, other.outRight)) << analog;
+      EXPECT_TRUE(sameBits(scalar.ring, other.ring)) << analog;
+      EXPECT_EQ(scalar.motion.current, other.motion.current);
+    }
   }
+}
+
+TEST(RenderKernel, TheScalarLoopIsAlwaysThereAndTheFastestIsAvailable) {
+  EXPECT_TRUE(vorn::kernel_available(vorn::Kernel::kScalar));
+  EXPECT_TRUE(vorn::kernel_available(vorn::fastest_kernel()));
+#if defined(__x86_64__)
+  EXPECT_TRUE(vorn::kernel_available(vorn::Kernel::kSse2));
+  EXPECT_NE(vorn::fastest_kernel(), vorn::Kernel::kScalar);
+#endif
 }
 
 // An approach towards delay 0 must end at 0 and never leave the delay in
@@ -210,9 +218,14 @@ TEST(StereoRender, EveryInstructionSetGivesTheBaselineBits) {
 TEST(StereoRender, ApproachTowardsZeroEndsAtZero) {
   constexpr int kRing = 64, kFrames = 512;
   std::vector<float> in(kFrames, 0.0f), outLeft(kFrames), outRight(kFrames), ring(2 * kRing);
-  const vorn::BlockConstants k{
-      in.data(), in.data(), outLeft.data(), outRight.data(), ring.data(), kRing, 1.0f, 0.0f, 0.0f,
-      0.0f,      0.0f,      0.0f,           Saturator(1.0f), 1.0f,        0.0};
+  const vorn::BlockConstants k{in.data(),      in.data(),
+                               outLeft.data(), outRight.data(),
+                               ring.data(),    kRing,
+                               kRing,          1.0f,
+                               0.0f,           0.0f,
+                               0.0f,           0.0f,
+                               0.0f,           Saturator(1.0f),
+                               1.0f,           0.0};
   vorn::FrameState state{1u, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   vorn::DelayMotion m;
   m.current = 24000.0;
@@ -221,7 +234,7 @@ TEST(StereoRender, ApproachTowardsZeroEndsAtZero) {
   m.pole = 0.99f;  // a time constant of 100 frames: subnormal after ~70000 frames
   bool everSubnormal = false;
   for (int block = 0; block < 400; ++block) {
-    vorn::render_block(k, state, m, kFrames);
+    vorn::render_block(vorn::fastest_kernel(), k, state, m, kFrames);
     everSubnormal = everSubnormal || std::fpclassify(m.current) == FP_SUBNORMAL;
   }
   EXPECT_FALSE(everSubnormal);
