@@ -1,6 +1,7 @@
 // Processes 512-frame blocks after a warm-up, for counting the instructions
 // of processReplacing per frame under callgrind (instructions-per-frame.sh).
-// Arguments: linear|analog typical|driven|loud blocks
+// Arguments: linear|analog typical|driven|loud blocks [kernel]
+// (the kernel by name, "scalar", "neon" ...; default the fastest)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,15 +9,17 @@
 #include "effect_workload.h"
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: %s linear|analog typical|driven|loud blocks\n", argv[0]);
+  vorn::Kernel kernel = vorn::fastest_kernel();
+  if (argc < 4 || argc > 5 || (argc == 5 && !bench::kernelNamed(argv[4], kernel)) ||
+      !vorn::kernel_available(kernel)) {
+    std::fprintf(stderr, "usage: %s linear|analog typical|driven|loud blocks [kernel]\n", argv[0]);
     return 2;
   }
   const bool analog = std::strcmp(argv[1], "analog") == 0;
   const int blocks = std::atoi(argv[3]);
   constexpr int kFrames = 512;
   bench::EffectWorkload workload(analog ? bench::Mode::kAnalog : bench::Mode::kLinear,
-                                 bench::driveNamed(argv[2]), kFrames);
+                                 bench::driveNamed(argv[2]), kFrames, kernel);
   for (int i = 0; i < blocks; ++i) workload.processBlock();
   std::printf("%d frames, last %g\n", blocks * kFrames, static_cast<double>(workload.lastOutput()));
   return 0;
