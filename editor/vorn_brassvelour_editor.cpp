@@ -13,6 +13,7 @@
 #include "gui/core/cframe.h"
 #include "launch_url.h"
 #include "resolutions.h"
+#include "size_menu_view.h"
 #include "vorn_brassvelour.h"
 
 namespace {
@@ -66,6 +67,54 @@ VornBrassvelourEditor::VornBrassvelourEditor(AudioEffect* effect) : AEffGUIEdito
 
 VornBrassvelourEditor::~VornBrassvelourEditor() { close(); }
 
+double VornBrassvelourEditor::editorScale() {
+  if (scale == 0) scale = chooseEditorScale();
+  return scale;
+}
+
+void VornBrassvelourEditor::setRectForScale() {
+  const long width =
+      background && background->getWidth() > 0 ? background->getWidth() : kDefaultWidth;
+  const long height =
+      background && background->getHeight() > 0 ? background->getHeight() : kDefaultHeight;
+  rect.top = 0;
+  rect.left = 0;
+  rect.right = static_cast<std::int16_t>(std::lround(width * editorScale()));
+  rect.bottom = static_cast<std::int16_t>(std::lround(height * editorScale()));
+}
+
+bool VornBrassvelourEditor::getRect(ERect** out) {
+  if (!frame) setRectForScale();
+  return AEffGUIEditor::getRect(out);
+}
+
+void VornBrassvelourEditor::applyScaleChoice(const ScaleSetting& setting) {
+  writeScaleSetting(scaleSettingsPath(), setting);
+  const double wanted = setting.followScreen ? screenScale() : setting.scale;
+  scaleAtNextOpen = 0;
+  if (wanted == editorScale()) return;
+  const long width = std::lround(kDefaultWidth * wanted);
+  const long height = std::lround(kDefaultHeight * wanted);
+  auto* effectX = static_cast<AudioEffectX*>(effect);
+  // Only a host that resized its window gets a larger editor in it.
+  if (effectX->sizeWindow(static_cast<VstInt32>(width), static_cast<VstInt32>(height)))
+    scaleAtReopen = wanted;
+  else
+    scaleAtNextOpen = wanted;
+}
+
+void VornBrassvelourEditor::reopenIfRescaled() {
+  if (scaleAtReopen == 0 || !frame || handlingEvents()) return;
+  void* parent = systemWindow;
+  const bool splashShown = frame->getModalView() != nullptr;
+  scale = scaleAtReopen;
+  scaleAtReopen = 0;
+  close();
+  open(parent);
+  // The user resized a working panel: the splash stays away if it was.
+  if (!splashShown && frame && frame->getModalView()) frame->setModalView(nullptr);
+}
+
 void VornBrassvelourEditor::install() {
   installVornEditorFactory([](VornBrassvelour& effect) -> VornEditorLink* {
     return new VornBrassvelourEditor(&effect);
@@ -101,17 +150,22 @@ bool VornBrassvelourEditor::open(void* parentWindow) {
   AEffGUIEditor::open(parentWindow);
   setKnobMode(2);
   loadBitmaps();
+  if (scaleAtNextOpen != 0) {
+    scale = scaleAtNextOpen;
+    scaleAtNextOpen = 0;
+  }
   const long width = background->getWidth() > 0 ? background->getWidth() : kDefaultWidth;
   const long height = background->getHeight() > 0 ? background->getHeight() : kDefaultHeight;
-  frame = new CFrame(placed(0, 0, width, height), parentWindow, this);
+  frame = new CFrame(placed(0, 0, width, height), parentWindow, this, editorScale());
+  frame->addView(new SizeMenuView(
+      placed(0, 0, width, height), [] { return readScaleSetting(scaleSettingsPath()); },
+      [this] { return scaleAtNextOpen != 0; },
+      [this](const ScaleSetting& setting) { applyScaleChoice(setting); }));
   frame->setBackground(background);
   smallKnob->setTransparentColor(kWhiteCColor);
   addControls();
   splash->showNag();
-  rect.top = 0;
-  rect.left = 0;
-  rect.bottom = static_cast<std::int16_t>(height);
-  rect.right = static_cast<std::int16_t>(width);
+  setRectForScale();
   return true;
 }
 
@@ -217,6 +271,7 @@ void VornBrassvelourEditor::close() {
 }
 
 void VornBrassvelourEditor::idle() {
+  reopenIfRescaled();
   deliverMail();
   reapLaunchedChildren();
   AEffGUIEditor::idle();
@@ -301,11 +356,13 @@ void VornBrassvelourEditor::deliverMail() {
 }
 
 void VornBrassvelourEditor::beginEdit(VstInt32 index) {
+  if (index < 0) return;  // the size menu edits no parameter
   editingTag = index;
   AEffGUIEditor::beginEdit(index);
 }
 
 void VornBrassvelourEditor::endEdit(VstInt32 index) {
+  if (index < 0) return;
   AEffGUIEditor::endEdit(index);
   editingTag = -1;
   showParameter(index);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <thread>
 
+#include "editor_scale.h"
 #include "gui/bridge/aeff_gui_editor.h"
 #include "gui/controls/ccontrol.h"
 #include "parameter_mailbox.h"
@@ -35,6 +36,7 @@ class VornBrassvelourEditor : public AEffGUIEditor, public CControlListener, pub
   explicit VornBrassvelourEditor(AudioEffect* effect);
   ~VornBrassvelourEditor() override;
 
+  bool getRect(ERect** rect) override;
   bool open(void* parentWindow) override;
   void close() override;
   void idle() override;
@@ -54,6 +56,13 @@ class VornBrassvelourEditor : public AEffGUIEditor, public CControlListener, pub
   void loadBitmaps();
   void releaseBitmaps();
   void addControls();
+  // Device pixels per point, fixed on first use: before the host first asks
+  // for the rectangle, so the rectangle never changes under it.
+  double editorScale();
+  void setRectForScale();
+  void applyScaleChoice(const ScaleSetting& setting);
+  // Reopens at a new size the host agreed to, outside any event handling.
+  void reopenIfRescaled();
   void showParameter(VstInt32 index);
   void deliverMail();
 
@@ -77,6 +86,10 @@ class VornBrassvelourEditor : public AEffGUIEditor, public CControlListener, pub
   CParamDisplay* delayDisplay = nullptr;
   CParamDisplay* maxDisplay = nullptr;
   CNagSplash* splash = nullptr;
+
+  double scale = 0;            // 0 until fixed
+  double scaleAtReopen = 0;    // the host agreed: reopen at this scale on idle
+  double scaleAtNextOpen = 0;  // the host refused: this scale at the next open
 
   ParameterMailbox<kIndices> mailbox;
   std::atomic<std::thread::id> guiThread{};

@@ -51,6 +51,8 @@ class AEffGUIEditor : public AEffEditor, public CFrameEditor {
   // mouse further up the stack (a host may close the editor from inside
   // masterIdle), takes it out of use and deletes it once that has returned.
   void deleteFrame();
+  // True while an idle pass or a control's event handling is on the stack.
+  bool handlingEvents() const { return eventDepth > 0; }
 
   ERect rect{};
   std::uint32_t nextIdleTicks = 0;

@@ -8,6 +8,7 @@
 #include "gui/controls/coption_menu_scheme.h"
 #include "gui/controls/popup_menu_layout.h"
 #include "gui/controls/popup_menu_session.h"
+#include "gui/controls/scaled_popup_windows.h"
 #include "gui/core/cbitmap.h"
 #include "gui/core/cdraw_context.h"
 #include "gui/core/cframe.h"
@@ -335,6 +336,11 @@ void COptionMenu::takeFocus(CDrawContext* context) {
   }
   long x = 0, y = 0;
   if (!frame->getPlatform() || !frame->getPlatform()->screenPosition(x, y)) x = y = 0;
+  // The menu counts points, like the frame; the screen's pixels are the
+  // pop-up windows' business (ScaledPopupWindows).
+  const double scale = frame->getScale();
+  x = static_cast<long>(std::lround(x / scale));
+  y = static_cast<long>(std::lround(y / scale));
   const CPoint anchor(
       static_cast<std::int32_t>(x + h + size.left),
       static_cast<std::int32_t>(y + v + ((style & kPopupStyle) ? size.top : size.bottom)));
@@ -366,13 +372,16 @@ void COptionMenu::takeFocus(CDrawContext* context) {
     }
     CView* view;
   } hold(this);
-  if (std::unique_ptr<PopupWindowSystem> windows = createPopupWindowSystem(*frame)) {
+  std::unique_ptr<PopupWindowSystem> windows = createPopupWindowSystem(*frame);
+  if (windows && scale != 1.0)
+    windows = std::make_unique<ScaledPopupWindows>(std::move(windows), scale);
+  if (windows) {
     // The button that opened the menu may still be down: the menu takes the
     // pointer over, so that releasing it on an item chooses that item.
     if (frame->getPlatform()) frame->getPlatform()->releasePointer();
     COptionMenuScheme defaultScheme;
-    PopupMenuSession popup(*windows, tree, scheme ? *scheme : defaultScheme,
-                           [frame] { frame->doIdleStuff(); });
+    PopupMenuSession popup(
+        *windows, tree, scheme ? *scheme : defaultScheme, [frame] { frame->doIdleStuff(); }, scale);
     session = &popup;
     popupResult = popup.run(anchor, editorArea, static_cast<int>(currentIndex));
     session = nullptr;

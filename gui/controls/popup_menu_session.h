@@ -16,8 +16,10 @@ class COffscreenContext;
 class PopupMenuSession {
  public:
   // `idle` runs while no input arrives (it keeps the host and editor alive).
+  // Positions are in points; the windows are drawn at `scale` device pixels
+  // per point (the system then counts points too: ScaledPopupWindows).
   PopupMenuSession(PopupWindowSystem& system, PopupMenu& root, COptionMenuScheme& scheme,
-                   std::function<void()> idle);
+                   std::function<void()> idle, double scale = 1.0);
   ~PopupMenuSession();
 
   // Shows the menu below `anchor` (screen coordinates) inside the monitor
@@ -67,6 +69,7 @@ class PopupMenuSession {
   PopupMenu& root;
   COptionMenuScheme& scheme;
   std::function<void()> idle;
+  double scale;
   COffscreenContext* measure = nullptr;
   std::vector<Level> levels;
   CRect workArea;

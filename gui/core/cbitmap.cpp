@@ -1,5 +1,6 @@
 #include "gui/core/cbitmap.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -94,6 +95,11 @@ CBitmap::CBitmap() = default;
 CBitmap::~CBitmap() { dispose(); }
 
 void CBitmap::dispose() {
+  for (ScaledImage& scaled : scaledImages) {
+    if (scaled.image) cairo_surface_destroy(scaled.image);
+    scaled.image = nullptr;
+    scaled.tried = false;
+  }
   if (cgImage) cairo_surface_destroy(cgImage);
   if (pixelWorld) cairo_surface_destroy(pixelWorld);
   cgImage = nullptr;
@@ -118,6 +124,36 @@ bool CBitmap::loadFromResource(long resourceID) {
   if (const EmbeddedImage* image = findEmbeddedImage(name))
     return loadEncoded(image->data, image->size, "png");
   return false;
+}
+
+cairo_surface_t* CBitmap::imageForScale(double deviceScale) {
+  if (resourceID <= 0 || !cgImage || deviceScale <= 1.0) return nullptr;
+  for (ScaledImage& scaled : scaledImages) {
+    if (scaled.scale != deviceScale) continue;
+    if (!scaled.tried) {
+      scaled.tried = true;
+      char suffix[16];
+      std::snprintf(suffix, sizeof suffix, "@%gx", scaled.scale);
+      const std::string name = bitmapResourceName(resourceID) + suffix;
+      std::vector<unsigned char> bytes;
+      const std::string path = gBundleRef ? gBundleRef->resourcePath(name, "png") : std::string();
+      if (!path.empty() && readImageFile(path, bytes)) {
+        scaled.image = decodePng(bytes.data(), bytes.size());
+      } else if (const EmbeddedImage* image = findEmbeddedImage(name)) {
+        scaled.image = decodePng(image->data, image->size);
+      }
+      // A rendering that does not cover the 1x picture at its scale is not one.
+      if (scaled.image &&
+          (cairo_image_surface_get_width(scaled.image) < std::lround(width * scaled.scale) ||
+           cairo_image_surface_get_height(scaled.image) < std::lround(height * scaled.scale))) {
+        cairo_surface_destroy(scaled.image);
+        scaled.image = nullptr;
+      }
+      if (scaled.image) cairo_surface_set_device_scale(scaled.image, scaled.scale, scaled.scale);
+    }
+    return scaled.image ? cairo_surface_reference(scaled.image) : nullptr;
+  }
+  return nullptr;
 }
 
 bool CBitmap::loadFromPath(const std::string& path) {
@@ -186,7 +222,10 @@ void CBitmap::drawAlphaBlend(CDrawContext* context, CRect& rect, const CPoint& o
   if (!context || (!pixelWorld && !cgImage)) return;
   cairo_t* cr = context->beginCairo();
   if (!cr) return;
-  if (cairo_surface_t* image = createCGImage(false)) {
+  double deviceScale = 1, unusedY = 1;
+  cairo_surface_get_device_scale(cairo_get_target(cr), &deviceScale, &unusedY);
+  cairo_surface_t* sharp = imageForScale(deviceScale);
+  if (cairo_surface_t* image = sharp ? sharp : createCGImage(false)) {
     // Only the part of the image that is visible through the clip is drawn,
     // so a small frame of a long film strip costs only its own pixels.
     CRect clip;
@@ -201,7 +240,10 @@ void CBitmap::drawAlphaBlend(CDrawContext* context, CRect& rect, const CPoint& o
       cairo_rectangle(cr, x, y, source.width(), source.height());
       cairo_clip(cr);
       cairo_set_source_surface(cr, image, x - source.left, y - source.top);
-      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+      // Pixel for pixel; only a 1x picture on a larger scale is smoothed.
+      cairo_pattern_set_filter(cairo_get_source(cr), sharp || deviceScale == 1.0
+                                                         ? CAIRO_FILTER_NEAREST
+                                                         : CAIRO_FILTER_BILINEAR);
       if (alpha == 255)
         cairo_paint(cr);
       else

@@ -1,7 +1,8 @@
 // An image views draw from, loaded by resource number from the plug-in
 // bundle (falling back to images compiled into the binary) or from a file.
 // Drawn whole or through a window at an offset (film strips), with a colour
-// key or with an overall opacity.
+// key or with an overall opacity. Sizes are in points; on a surface with more
+// pixels per point, a resource draws its rendering at that scale if it has one.
 #pragma once
 
 #include <cairo.h>
@@ -61,6 +62,10 @@ class CBitmap : public CReferenceCounter {
 
  private:
   bool loadEncoded(const unsigned char* data, std::size_t size, const std::string& extension);
+  // The picture drawn on a surface of `deviceScale` pixels per point: the
+  // resource's own rendering at that scale when it has one (one reference for
+  // the caller; its device scale set), else null.
+  cairo_surface_t* imageForScale(double deviceScale);
 
   long resourceID = 0;
   long width = 0;
@@ -69,4 +74,11 @@ class CBitmap : public CReferenceCounter {
   bool noAlpha = true;
   cairo_surface_t* pixelWorld = nullptr;
   cairo_surface_t* cgImage = nullptr;
+  // Renderings of the resource at the larger scales, loaded when first drawn.
+  struct ScaledImage {
+    double scale = 0;
+    cairo_surface_t* image = nullptr;
+    bool tried = false;
+  };
+  ScaledImage scaledImages[2] = {{1.5}, {2.0}};
 };

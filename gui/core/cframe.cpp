@@ -19,9 +19,10 @@ bool isInside(const CView* view, const CView* ancestor) {
 
 void setFramePlatformFactory(CFramePlatformFactory factory) { gPlatformFactory = factory; }
 
-CFrame::CFrame(const CRect& size, void* window, CFrameEditor* editor)
+CFrame::CFrame(const CRect& size, void* window, CFrameEditor* editor, double scale)
     : CViewContainer(size, nullptr, nullptr), editor(editor), window(window), openFlag(true) {
   parentFrame = this;
+  this->scale = scale >= 1.0 && scale <= 4.0 ? scale : 1.0;
   initFrame(window);
 }
 
@@ -276,6 +277,8 @@ void CFrame::setFocusView(CView* view) {
     old->looseFocus(nullptr);
     if (old->wantsFocus()) old->setDirty(true);
   }
+  // Keys are the host's unless a view that takes them has the focus.
+  if (platform) platform->setKeyboardFocus(focusView && focusView->wantsFocus());
 }
 
 void CFrame::viewWillBeRemoved(CView* view) {
@@ -353,6 +356,11 @@ long CFrame::onKeyDown(VstKeyCode& keyCode) {
   if (keyCode.virt == VKEY_TAB &&
       advanceNextFocusView(focusView, (keyCode.modifier & MODIFIER_SHIFT) != 0))
     return 1;
+  // Escape lets go of the keyboard.
+  if (keyCode.virt == VKEY_ESCAPE && focusView) {
+    setFocusView(nullptr);
+    return 1;
+  }
   return -1;
 }
 

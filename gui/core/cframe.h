@@ -19,8 +19,10 @@ void setFramePlatformFactory(CFramePlatformFactory factory);
 
 class CFrame : public CViewContainer {
  public:
-  // A frame shown in the host's `window`, through the installed platform factory.
-  CFrame(const CRect& size, void* window, CFrameEditor* editor);
+  // A frame shown in the host's `window`, through the installed platform
+  // factory, with `scale` device pixels per point (views keep their sizes in
+  // points; the window and its drawing are scale times larger).
+  CFrame(const CRect& size, void* window, CFrameEditor* editor, double scale = 1.0);
   // A frame shown through `platform` (a headless one in tests).
   CFrame(const CRect& size, std::unique_ptr<CFramePlatform> platform, CFrameEditor* editor);
   // A frame without a window; it stays closed.
@@ -97,6 +99,7 @@ class CFrame : public CViewContainer {
   // Drawing contexts register themselves here while they live.
   void setCurrentContext(CDrawContext* context) { currentContext = context; }
   CFramePlatform* getPlatform() const { return platform.get(); }
+  double getScale() const { return scale; }
   // The host's window the frame is shown in; null for a frame on a given platform.
   void* getSystemWindow() const { return window; }
   CPoint getScrollOffset() const { return scrollOffset; }
@@ -117,6 +120,7 @@ class CFrame : public CViewContainer {
   CView* modalView = nullptr;
   CView* focusView = nullptr;
   bool firstDrawPending = true;
+  double scale = 1.0;
   bool openFlag = false;
   bool dropActive = false;
   bool updatesDisabledFlag = false;

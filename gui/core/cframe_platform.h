@@ -58,4 +58,7 @@ class CFramePlatform {
   // Gives up the pointer the window holds while a button is down (the
   // press's implicit grab), so that a pop-up can take it over mid-gesture.
   virtual void releasePointer() {}
+  // Holds the window system's keyboard focus while a view that takes keys
+  // is focused, and gives it back when none is: keys are the host's otherwise.
+  virtual void setKeyboardFocus(bool wanted) { (void)wanted; }
 };

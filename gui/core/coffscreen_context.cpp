@@ -1,6 +1,9 @@
 #include "gui/core/coffscreen_context.h"
 
+#include <cmath>
+
 #include "gui/core/cbitmap.h"
+#include "gui/core/cframe.h"
 
 namespace {
 
@@ -20,7 +23,11 @@ COffscreenContext::COffscreenContext(CFrame* frame, long width, long height,
       width(width),
       ownsBuffer(true),
       backgroundColor(backgroundColor) {
-  cairo_surface_t* buffer = newBuffer(width, height);
+  // A frame's offscreen has the frame's pixels per point, so what it holds
+  // stays sharp when copied to the window.
+  const double scale = frame ? frame->getScale() : 1.0;
+  cairo_surface_t* buffer = newBuffer(std::lround(width * scale), std::lround(height * scale));
+  if (scale != 1.0) cairo_surface_set_device_scale(buffer, scale, scale);
   attachSurface(buffer);
   cairo_surface_destroy(buffer);
   setClipRect(CRect(0, 0, width, height));

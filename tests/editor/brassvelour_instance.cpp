@@ -1,5 +1,6 @@
 #include "brassvelour_instance.h"
 
+#include <atomic>
 #include <mutex>
 
 #include "host_idle.h"
@@ -8,8 +9,14 @@ namespace {
 
 std::mutex gCallsMutex;
 std::vector<std::string> gCalls;
+std::atomic<bool> gAcceptsResize{true};
 
-VstIntPtr host(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void*, float opt) {
+VstIntPtr host(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr value, void*, float opt) {
+  if (opcode == audioMasterSizeWindow) {
+    std::lock_guard<std::mutex> lock(gCallsMutex);
+    gCalls.push_back("size " + std::to_string(index) + "x" + std::to_string(value));
+    return gAcceptsResize ? 1 : 0;
+  }
   const char* name = opcode == audioMasterBeginEdit  ? "begin "
                      : opcode == audioMasterAutomate ? "automate "
                      : opcode == audioMasterEndEdit  ? "end "
@@ -42,6 +49,8 @@ VstIntPtr BrassvelourInstance::dispatch(VstInt32 opcode, VstInt32 index, VstIntP
                                         float opt) {
   return dispatchTo(effect->getAeffect(), opcode, index, value, ptr, opt);
 }
+
+void BrassvelourInstance::acceptResize(bool accept) { gAcceptsResize = accept; }
 
 void BrassvelourInstance::idleFor(int milliseconds) {
   idleEditorFor(effect->getAeffect(), milliseconds);

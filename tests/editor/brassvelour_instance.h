@@ -19,6 +19,8 @@ class BrassvelourInstance {
   void openIn(unsigned long window) {
     dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(static_cast<std::uintptr_t>(window)));
   }
+  // Whether the host agrees to audioMasterSizeWindow (it writes down "size WxH").
+  static void acceptResize(bool accept);
   // effEditIdle at 60 Hz.
   void idleFor(int milliseconds);
   // One block of `frames` stereo frames of a square wave of `level`.

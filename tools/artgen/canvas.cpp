@@ -5,10 +5,21 @@
 
 namespace art {
 
+namespace {
+double renderScale = 1.0;
+}
+
+void setRenderScale(double scale) { renderScale = scale; }
+double getRenderScale() { return renderScale; }
+
 Canvas::Canvas(int width, int height)
-    : surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height)),
+    : surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32,
+                                          static_cast<int>(std::lround(width * renderScale)),
+                                          static_cast<int>(std::lround(height * renderScale)))),
       context_(cairo_create(surface_)) {
   applyFontOptions(context_);
+  // Pictures are drawn in their 1x coordinates; a larger scale only adds pixels.
+  if (renderScale != 1.0) cairo_scale(context_, renderScale, renderScale);
 }
 
 Canvas::~Canvas() {

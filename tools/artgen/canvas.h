@@ -33,6 +33,11 @@ inline constexpr Rgb kRed{0.960, 0.235, 0.150};
 inline constexpr Rgb kInk{0.030, 0.022, 0.024};
 }  // namespace colour
 
+// The scale new canvases are made at: a picture drawn in its 1x coordinates
+// gets scale times the pixels in each direction, drawn sharp.
+void setRenderScale(double scale);
+double getRenderScale();
+
 // An ARGB32 image (transparent at first) with a context whose text settings
 // are fixed.
 class Canvas {

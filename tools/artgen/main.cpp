@@ -1,6 +1,7 @@
 // brassvelour_artgen RESOURCES_DIR SOURCE_FILE
 //
-// Renders the editor's bitmaps into RESOURCES_DIR/bmpNNNNN.png and writes
+// Renders the editor's bitmaps into RESOURCES_DIR/bmpNNNNN.png (and at the
+// larger scales bmpNNNNN@1.5x.png, bmpNNNNN@2x.png) and writes
 // SOURCE_FILE, a C++ source that compiles the same PNG bytes in. Needs no
 // display; the output depends only on this program, cairo and the fonts.
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/artgen/canvas.h"
 #include "tools/artgen/pictures.h"
 #include "tools/artgen/png_output.h"
 
@@ -22,9 +24,16 @@ struct Job {
   bool keyedWhite = false;
 };
 
-std::string resourceName(int resource) {
-  char name[16];
-  std::snprintf(name, sizeof name, "bmp%05d", resource);
+// The editor's scales besides 1x, with the suffix their pictures carry.
+struct Scale {
+  double factor;
+  const char* suffix;
+};
+constexpr Scale kScales[] = {{1.0, ""}, {1.5, "@1.5x"}, {2.0, "@2x"}};
+
+std::string resourceName(int resource, const char* suffix) {
+  char name[32];
+  std::snprintf(name, sizeof name, "bmp%05d%s", resource, suffix);
   return name;
 }
 
@@ -56,16 +65,20 @@ int main(int argc, char** argv) {
       {1012, [](const Fonts& f) { return art::drawSplash(f); }},
   };
   std::vector<art::EncodedPicture> encoded;
-  for (const Job& job : jobs) {
-    art::Picture picture = job.draw(fonts);
-    if (job.keyedWhite) art::avoidKeyColour(picture->surface(), kWhite);
-    art::EncodedPicture out{resourceName(job.resource), art::encodePng(picture->surface())};
-    const std::string path = resources + "/" + out.name + ".png";
-    if (out.png.empty() || !art::writeFile(path, out.png)) {
-      std::fprintf(stderr, "brassvelour_artgen: cannot write %s\n", path.c_str());
-      return 1;
+  for (const Scale& scale : kScales) {
+    art::setRenderScale(scale.factor);
+    for (const Job& job : jobs) {
+      art::Picture picture = job.draw(fonts);
+      if (job.keyedWhite) art::avoidKeyColour(picture->surface(), kWhite);
+      art::EncodedPicture out{resourceName(job.resource, scale.suffix),
+                              art::encodePng(picture->surface())};
+      const std::string path = resources + "/" + out.name + ".png";
+      if (out.png.empty() || !art::writeFile(path, out.png)) {
+        std::fprintf(stderr, "brassvelour_artgen: cannot write %s\n", path.c_str());
+        return 1;
+      }
+      encoded.push_back(std::move(out));
     }
-    encoded.push_back(std::move(out));
   }
   art::releaseFonts(fonts);
   if (!art::writeEmbeddingSource(argv[2], encoded)) {

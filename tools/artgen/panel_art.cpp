@@ -43,7 +43,9 @@ void drawVelour(Canvas& canvas) {
   cairo_surface_t* surface = canvas.surface();
   cairo_surface_flush(surface);
   Noise noise(0x5eed1234u);
-  std::vector<double> streak(kPanelWidth);
+  const int width = cairo_image_surface_get_width(surface);
+  const int height = cairo_image_surface_get_height(surface);
+  std::vector<double> streak(width);
   double drift = 0;
   for (double& s : streak) {
     drift = drift * 0.6 + (noise.next() - 0.5) * 2.0;
@@ -51,9 +53,9 @@ void drawVelour(Canvas& canvas) {
   }
   unsigned char* data = cairo_image_surface_get_data(surface);
   const int stride = cairo_image_surface_get_stride(surface);
-  for (int y = 0; y < kPanelHeight; ++y) {
+  for (int y = 0; y < height; ++y) {
     auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
-    for (int x = 0; x < kPanelWidth; ++x) {
+    for (int x = 0; x < width; ++x) {
       const double shift = (noise.next() - 0.5) * 5.0 + streak[x];
       std::uint32_t pixel = row[x];
       std::uint32_t out = 0xFF000000u;

@@ -8,6 +8,14 @@
 namespace art {
 namespace {
 
+// A C++ name for a resource name ("bmp01000@1.5x" -> "bmp01000_1_5x").
+std::string identifier(const std::string& name) {
+  std::string out = name;
+  for (char& c : out)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) c = '_';
+  return out;
+}
+
 cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
   auto* bytes = static_cast<Bytes*>(closure);
   bytes->insert(bytes->end(), data, data + length);
@@ -79,14 +87,14 @@ bool writeEmbeddingSource(const std::string& path, const std::vector<EncodedPict
          "// a plug-in without its bundle still shows its editor. Do not edit.\n"
          "#include \"gui/core/embedded_images.h\"\n\nnamespace {\n\n";
   for (const EncodedPicture& picture : pictures) {
-    out << "const unsigned char k_" << picture.name << "[] =\n";
+    out << "const unsigned char k_" << identifier(picture.name) << "[] =\n";
     writeLiteral(out, picture.png);
     out << ";\n\n";
   }
   out << "struct RegisterArt {\n  RegisterArt() {\n";
   for (const EncodedPicture& picture : pictures)
-    out << "    registerEmbeddedImage(\"" << picture.name << "\", k_" << picture.name
-        << ", sizeof k_" << picture.name << " - 1);\n";
+    out << "    registerEmbeddedImage(\"" << picture.name << "\", k_" << identifier(picture.name)
+        << ", sizeof k_" << identifier(picture.name) << " - 1);\n";
   out << "  }\n};\n\nconst RegisterArt registerArt;\n\n}  // namespace\n";
   const std::string text = out.str();
   return writeFile(path, Bytes(text.begin(), text.end()));

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,7 +20,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::uint32_t kEventMask = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS |
                                      XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_BUTTON_MOTION |
-                                     XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
                                      XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
 constexpr int kDoubleClickMilliseconds = 400;
 // Bounds on what one dispatch takes in, so a flood of events cannot hold
@@ -81,6 +81,22 @@ xcb_screen_t* screenWithRoot(xcb_connection_t* connection, xcb_window_t root) {
   return nullptr;
 }
 
+// Points to device pixels and back: areas grow to whole pixels on either side.
+long toPixels(long points, double scale) { return std::lround(points * scale); }
+long toPoints(long pixels, double scale) { return static_cast<long>(std::floor(pixels / scale)); }
+CRect areaInPixels(const CRect& area, double scale) {
+  return CRect(static_cast<std::int32_t>(std::floor(area.left * scale)),
+               static_cast<std::int32_t>(std::floor(area.top * scale)),
+               static_cast<std::int32_t>(std::ceil(area.right * scale)),
+               static_cast<std::int32_t>(std::ceil(area.bottom * scale)));
+}
+CRect areaInPoints(const CRect& area, double scale) {
+  return CRect(static_cast<std::int32_t>(std::floor(area.left / scale)),
+               static_cast<std::int32_t>(std::floor(area.top / scale)),
+               static_cast<std::int32_t>(std::ceil(area.right / scale)),
+               static_cast<std::int32_t>(std::ceil(area.bottom / scale)));
+}
+
 bool hostIsLittleEndian() {
   const std::uint16_t probe = 1;
   unsigned char first = 0;
@@ -106,7 +122,9 @@ std::unique_ptr<CFramePlatform> X11FramePlatform::create(CFrame& frame, std::uin
     return nullptr;
   }
   std::unique_ptr<X11FramePlatform> platform(new X11FramePlatform(frame, connection, screen));
-  if (!platform->openWindow(parent, frame.getWidth(), frame.getHeight())) return nullptr;
+  if (!platform->openWindow(parent, toPixels(frame.getWidth(), platform->scale),
+                            toPixels(frame.getHeight(), platform->scale)))
+    return nullptr;
   return platform;
 }
 
@@ -115,11 +133,15 @@ X11FramePlatform::X11FramePlatform(CFrame& frame, xcb_connection_t* connection,
     : frame(frame),
       connection(connection),
       screen(screen),
+      scale(frame.getScale()),
       keyboard(std::make_unique<X11Keyboard>(connection)),
       cursors(std::make_unique<X11Cursors>(connection, screen)) {}
 
 X11FramePlatform::~X11FramePlatform() {
   if (window != XCB_NONE) unregisterForwardedEvents(window);
+  // The focus goes back where it was, not to whatever our parent is.
+  if (keyboardFocus && usable()) keyboardFocus->setWanted(false);
+  keyboardFocus.reset();
   for (xcb_generic_event_t* event : deferred) std::free(event);
   deferred.clear();
   xdnd.reset();
@@ -187,10 +209,18 @@ bool X11FramePlatform::openWindow(std::uint32_t parent, long width, long height)
   xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atoms.xEventProc, atoms.xEventProc,
                       32, sizeof(void*) / 4, procWords);
   xdnd = std::make_unique<XdndTarget>(connection, window, screen->root, atoms, frame);
-  if (!backBuffer->resize(width, height)) return false;
+  keyboardFocus = std::make_unique<X11KeyboardFocus>(connection, window, parent, kEventMask);
+  if (!resizeBackBuffer(width, height)) return false;
   registerForwardedEvents(window, this);
   xcb_map_window(connection, window);
   xcb_flush(connection);
+  return true;
+}
+
+bool X11FramePlatform::resizeBackBuffer(long widthPixels, long heightPixels) {
+  if (!backBuffer->resize(widthPixels, heightPixels)) return false;
+  // The views draw in points; the surface has scale pixels for each.
+  cairo_surface_set_device_scale(backBuffer->surface(), scale, scale);
   return true;
 }
 
@@ -205,7 +235,7 @@ void X11FramePlatform::presentDrawing(const std::vector<CRect>& areas) {
   if (!usable() || !surface) return;
   const CRect bounds(0, 0, cairo_image_surface_get_width(surface),
                      cairo_image_surface_get_height(surface));
-  for (CRect area : areas) backBuffer->present(area.bound(bounds));
+  for (const CRect& area : areas) backBuffer->present(areaInPixels(area, scale).bound(bounds));
   xcb_flush(connection);
 }
 
@@ -216,7 +246,7 @@ CPoint X11FramePlatform::pointerLocation() {
   XcbReply<xcb_query_pointer_reply_t> reply(
       xcb_query_pointer_reply(connection, xcb_query_pointer(connection, window), nullptr));
   if (!reply || !reply->same_screen) return CPoint();
-  return CPoint(reply->win_x, reply->win_y);
+  return CPoint(toPoints(reply->win_x, scale), toPoints(reply->win_y, scale));
 }
 
 long X11FramePlatform::pointerButtons() {
@@ -301,8 +331,8 @@ void X11FramePlatform::setCursor(CCursorType type) {
 bool X11FramePlatform::isVisible() { return usable() && mapped; }
 
 bool X11FramePlatform::resize(long width, long height) {
-  width = std::clamp(width, 1L, 32767L);
-  height = std::clamp(height, 1L, 32767L);
+  width = std::clamp(toPixels(width, scale), 1L, 32767L);
+  height = std::clamp(toPixels(height, scale), 1L, 32767L);
   if (usable()) {
     const std::uint32_t size[2] = {static_cast<std::uint32_t>(width),
                                    static_cast<std::uint32_t>(height)};
@@ -310,7 +340,7 @@ bool X11FramePlatform::resize(long width, long height) {
                          size);
     xcb_flush(connection);
   }
-  return backBuffer && backBuffer->resize(width, height);
+  return backBuffer && resizeBackBuffer(width, height);
 }
 
 bool X11FramePlatform::position(long& x, long& y) {
@@ -401,7 +431,8 @@ void X11FramePlatform::handle(xcb_generic_event_t* event) {
     case XCB_EXPOSE: {
       const auto& expose = *reinterpret_cast<const xcb_expose_event_t*>(event);
       if (expose.window != window) break;
-      const CRect area(expose.x, expose.y, expose.x + expose.width, expose.y + expose.height);
+      const CRect area = areaInPoints(
+          CRect(expose.x, expose.y, expose.x + expose.width, expose.y + expose.height), scale);
       if (exposed.isEmpty()) {
         exposed = area;
       } else {
@@ -424,6 +455,10 @@ void X11FramePlatform::handle(xcb_generic_event_t* event) {
     case XCB_KEY_RELEASE:
       handleKey(*reinterpret_cast<const xcb_key_press_event_t*>(event),
                 (event->response_type & 0x7f) == XCB_KEY_PRESS);
+      break;
+    case XCB_FOCUS_OUT:
+      if (keyboardFocus)
+        keyboardFocus->handleFocusOut(*reinterpret_cast<const xcb_focus_out_event_t*>(event));
       break;
     case XCB_MAP_NOTIFY:
       if (reinterpret_cast<const xcb_map_notify_event_t*>(event)->window == window) mapped = true;
@@ -454,14 +489,12 @@ void X11FramePlatform::handle(xcb_generic_event_t* event) {
 
 void X11FramePlatform::handleButton(const xcb_button_press_event_t& press) {
   if (press.event != window) return;
-  const CPoint where(press.event_x, press.event_y);
+  const CPoint where(toPoints(press.event_x, scale), toPoints(press.event_y, scale));
   const long modifiers = modifierBits(press.state);
   switch (press.detail) {
     case 1:
     case 2:
     case 3: {
-      // Keys go to the window the user clicked in.
-      xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, window, press.time);
       long buttons = modifiers | (press.detail == 1   ? kMouseLeft
                                   : press.detail == 2 ? kMouseMiddle
                                                       : kMouseRight);
@@ -490,9 +523,12 @@ void X11FramePlatform::handleButton(const xcb_button_press_event_t& press) {
 void X11FramePlatform::handleKey(const xcb_key_press_event_t& key, bool down) {
   if (key.event != window) return;
   VstKeyCode code = keyboard->translate(key.detail, key.state);
-  if (code.virt == 0 && code.character == 0) return;  // a modifier key alone
-  if (down)
-    frame.onKeyDown(code);
-  else
-    frame.onKeyUp(code);
+  const bool modifierAlone = code.virt == 0 && code.character == 0;
+  const long used = modifierAlone ? -1 : down ? frame.onKeyDown(code) : frame.onKeyUp(code);
+  // What no view used is the host's: Space still starts its playback.
+  if (used != 1 && keyboardFocus && keyboardFocus->holding()) keyboardFocus->forward(key);
+}
+
+void X11FramePlatform::setKeyboardFocus(bool wanted) {
+  if (usable() && keyboardFocus) keyboardFocus->setWanted(wanted);
 }

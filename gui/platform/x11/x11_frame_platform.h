@@ -14,6 +14,7 @@
 #include "gui/platform/x11/x11_atoms.h"
 #include "gui/platform/x11/x11_back_buffer.h"
 #include "gui/platform/x11/x11_cursors.h"
+#include "gui/platform/x11/x11_keyboard_focus.h"
 #include "gui/platform/x11/x11_keys.h"
 #include "gui/platform/x11/x11_xdnd_target.h"
 
@@ -25,7 +26,9 @@ class X11FramePlatform : public CFramePlatform {
   static std::unique_ptr<CFramePlatform> create(CFrame& frame, std::uint32_t parent);
   ~X11FramePlatform() override;
 
-  cairo_surface_t* drawingSurface() override { return backBuffer ? backBuffer->surface() : nullptr; }
+  cairo_surface_t* drawingSurface() override {
+    return backBuffer ? backBuffer->surface() : nullptr;
+  }
   void presentDrawing(const std::vector<CRect>& areas) override;
   CPoint pointerLocation() override;
   long pointerButtons() override;
@@ -40,6 +43,7 @@ class X11FramePlatform : public CFramePlatform {
   void setDropActive(bool active) override;
   void dispatchEvents(int waitMilliseconds) override;
   void releasePointer() override;
+  void setKeyboardFocus(bool wanted) override;
 
   xcb_window_t windowId() const { return window; }
   // How drawing reaches the window (for tests and measurements).
@@ -49,6 +53,8 @@ class X11FramePlatform : public CFramePlatform {
   X11FramePlatform(CFrame& frame, xcb_connection_t* connection, xcb_screen_t* screen);
   bool openWindow(std::uint32_t parent, long width, long height);
   bool usable() const;
+  // A cleared back buffer of this many device pixels, drawn on in points.
+  bool resizeBackBuffer(long widthPixels, long heightPixels);
   // The next event, waiting up to `milliseconds`; null when none came.
   xcb_generic_event_t* waitEvent(int milliseconds);
   // Keeps input for the outermost dispatch (takes ownership of `event`).
@@ -60,6 +66,7 @@ class X11FramePlatform : public CFramePlatform {
   CFrame& frame;
   xcb_connection_t* connection;
   xcb_screen_t* screen;
+  double scale;  // device pixels per point
   xcb_window_t window = XCB_NONE;
   xcb_gcontext_t gc = XCB_NONE;
   std::uint8_t depth = 24;
@@ -68,6 +75,7 @@ class X11FramePlatform : public CFramePlatform {
   std::unique_ptr<X11Keyboard> keyboard;
   std::unique_ptr<X11Cursors> cursors;
   std::unique_ptr<XdndTarget> xdnd;
+  std::unique_ptr<X11KeyboardFocus> keyboardFocus;
   std::deque<xcb_generic_event_t*> deferred;  // input that arrived during a nested dispatch
   CRect exposed;
   int dispatchDepth = 0;

@@ -69,8 +69,8 @@ TEST_F(EditorWindow, WheelTurnsReachTheViewUnderThePointer) {
 }
 
 TEST_F(EditorWindow, KeysReachTheFocusViewAndTabWalksTheFocus) {
-  clickAt(5, 5);  // the window takes the keyboard; the click clears the focus
-  user->tapKey(XKB_KEY_Tab);
+  // A focused view that takes keys brings the keyboard to the window.
+  probe.frame()->setFocusView(&probe.view(1));
   user->tapKey(XKB_KEY_x);
   user->tapKey(XKB_KEY_Tab);
   user->tapKey(XKB_KEY_Left);

@@ -1,0 +1,116 @@
+#include "editor_scale.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "gui/platform/x11_platform.h"
+
+namespace {
+
+constexpr double kReferenceDpi = 96.0;
+constexpr const char* kFolder = "brassvelour";
+constexpr const char* kFileName = "editor.conf";
+constexpr std::size_t kMaxFileBytes = 4096;
+
+bool writeAll(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+double nearestSupportedScale(double scale) {
+  if (!std::isfinite(scale)) return 1.0;
+  double best = kSupportedScales[0];
+  for (double candidate : kSupportedScales)
+    if (std::fabs(candidate - scale) < std::fabs(best - scale)) best = candidate;
+  return best;
+}
+
+std::string scaleSettingsPath() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  std::string folder;
+  if (config && config[0] == '/') {
+    folder = config;
+  } else if (const char* home = std::getenv("HOME"); home && home[0]) {
+    folder = std::string(home) + "/.config";
+  } else {
+    return {};
+  }
+  return folder + "/" + kFolder + "/" + kFileName;
+}
+
+ScaleSetting readScaleSetting(const std::string& path) {
+  ScaleSetting setting;
+  if (path.empty()) return setting;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return setting;
+  char buffer[kMaxFileBytes + 1];
+  ssize_t length = 0;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) length = ::read(fd, buffer, kMaxFileBytes);
+  ::close(fd);
+  if (length <= 0) return setting;
+  buffer[length] = '\0';
+  // One line that matters: "scale=1.5" or "scale=screen".
+  for (char* line = std::strtok(buffer, "\n"); line; line = std::strtok(nullptr, "\n")) {
+    if (std::strncmp(line, "scale=", 6) != 0) continue;
+    const char* value = line + 6;
+    if (std::strcmp(value, "screen") == 0) return ScaleSetting{};
+    char* end = nullptr;
+    const double scale = std::strtod(value, &end);
+    if (end == value || *end != '\0') return setting;
+    for (double supported : kSupportedScales)
+      if (scale == supported) return ScaleSetting{false, scale};
+    return setting;
+  }
+  return setting;
+}
+
+bool writeScaleSetting(const std::string& path, const ScaleSetting& setting) {
+  if (path.empty()) return false;
+  const std::string folder = path.substr(0, path.rfind('/'));
+  const std::string parent = folder.substr(0, folder.rfind('/'));
+  ::mkdir(parent.c_str(), 0700);
+  ::mkdir(folder.c_str(), 0700);
+  char value[32];
+  if (setting.followScreen)
+    std::snprintf(value, sizeof value, "screen");
+  else
+    std::snprintf(value, sizeof value, "%g", nearestSupportedScale(setting.scale));
+  const std::string text =
+      std::string("# Brassvelour's editor size: screen, 1, 1.5 or 2\nscale=") + value + "\n";
+  const std::string temporary = path + ".new";
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const bool written = writeAll(fd, text);
+  const bool closed = ::close(fd) == 0;
+  if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+double screenScale() {
+  const double dpi = x11ScreenDpi();
+  return dpi > 0 ? nearestSupportedScale(dpi / kReferenceDpi) : 1.0;
+}
+
+double chooseEditorScale() {
+  const ScaleSetting setting = readScaleSetting(scaleSettingsPath());
+  return setting.followScreen ? screenScale() : setting.scale;
+}

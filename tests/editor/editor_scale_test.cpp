@@ -1,0 +1,283 @@
+// The editor at 100, 150 and 200 %: the size chosen before the host's first
+// rectangle query, from the user's setting or the screen's Xft.dpi; art
+// drawn sharp at each scale; the pointer landing on the right control; the
+// size menu with hosts that do and do not resize.
+#include <gtest/gtest.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "brassvelour_instance.h"
+#include "editor_scale.h"
+#include "gui/core/cframe.h"
+#include "gui/core/embedded_images.h"
+#include "gui/core/image_decoder.h"
+#include "gui/platform/x11_platform.h"
+#include "x_test_server.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kParentX = 10;
+constexpr int kParentY = 10;
+
+// A settings folder of the test's own, so a developer's choice cannot leak in.
+class ConfigHome {
+ public:
+  ConfigHome() {
+    folder = fs::temp_directory_path() / ("brassvelour-scale-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+  }
+  ~ConfigHome() {
+    unsetenv("XDG_CONFIG_HOME");
+    fs::remove_all(folder);
+  }
+  fs::path file() const { return folder / "brassvelour" / "editor.conf"; }
+  void write(const std::string& text) const {
+    fs::create_directories(file().parent_path());
+    std::ofstream(file()) << text;
+  }
+  std::string read() const {
+    std::ifstream in(file());
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  fs::path folder;
+};
+
+TEST(ScaleSetting, DamagedOrStrangeFilesFollowTheScreenAndAGoodOneRoundTrips) {
+  ConfigHome home;
+  const std::string path = scaleSettingsPath();
+  EXPECT_EQ(path, home.file().string());
+  for (const char* text :
+       {"", "scale=", "scale=7", "scale=1.5x", "scale=nan", "\x01\x02garbage", "scale=-2"}) {
+    home.write(text);
+    EXPECT_TRUE(readScaleSetting(path).followScreen) << text;
+  }
+  fs::remove(home.file());
+  fs::create_directories(home.file());  // a folder where the file should be
+  EXPECT_TRUE(readScaleSetting(path).followScreen);
+  EXPECT_FALSE(writeScaleSetting(path, ScaleSetting{false, 2.0}));
+  fs::remove(home.file());
+  ASSERT_TRUE(writeScaleSetting(path, ScaleSetting{false, 1.5}));
+  EXPECT_EQ(readScaleSetting(path).scale, 1.5);
+  EXPECT_FALSE(readScaleSetting(path).followScreen);
+  ASSERT_TRUE(writeScaleSetting(path, ScaleSetting{}));
+  EXPECT_TRUE(readScaleSetting(path).followScreen);
+  EXPECT_FALSE(fs::exists(path + ".new"));
+
+  EXPECT_EQ(nearestSupportedScale(1.2), 1.0);
+  EXPECT_EQ(nearestSupportedScale(1.3), 1.5);
+  EXPECT_EQ(nearestSupportedScale(3.0), 2.0);
+  EXPECT_EQ(nearestSupportedScale(NAN), 1.0);
+  EXPECT_EQ(xftDpiFromResources("Xft.antialias:\t1\nXft.dpi:\t144\n*color: red"), 144.0);
+  EXPECT_EQ(xftDpiFromResources("Xft.dpi:"), 0.0);
+  EXPECT_EQ(xftDpiFromResources("Xft.dpix:\t144"), 0.0);
+}
+
+class EditorScale : public ::testing::TestWithParam<int>, public HostDisplay {
+ protected:
+  EditorScale() : HostDisplay(kParentX, kParentY, 1000, 750) {}
+  void SetUp() override {
+    if (!ready()) GTEST_SKIP() << "Xvfb is not available";
+    const std::string resources = "Xft.dpi:\t" + std::to_string(GetParam()) + "\n";
+    xcb_change_property(user->connection(), XCB_PROP_MODE_REPLACE, user->root(),
+                        XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 8,
+                        static_cast<std::uint32_t>(resources.size()), resources.data());
+    user->sync();
+    BrassvelourInstance::acceptResize(true);
+  }
+  double scale() const { return GetParam() / 96.0; }
+  int px(int points) const { return static_cast<int>(std::lround(points * scale())); }
+  ERect rectOf(BrassvelourInstance& plugin) {
+    ERect* rect = nullptr;
+    plugin.dispatch(effEditGetRect, 0, 0, &rect);
+    return rect ? *rect : ERect{};
+  }
+  void open(BrassvelourInstance& plugin) {
+    plugin.openIn(parent);
+    plugin.idleFor(150);
+  }
+  void click(BrassvelourInstance& plugin, int x, int y, int button = 1) {
+    user->click(kParentX + px(x), kParentY + px(y), button);
+    plugin.idleFor(60);
+  }
+  xcb_rectangle_t editorGeometry() {
+    const xcb_window_t editor = user->firstChild(parent);
+    xcb_get_geometry_reply_t* reply = xcb_get_geometry_reply(
+        user->connection(), xcb_get_geometry(user->connection(), editor), nullptr);
+    xcb_rectangle_t area{};
+    if (reply) area = {reply->x, reply->y, reply->width, reply->height};
+    std::free(reply);
+    return area;
+  }
+  // Drives the pop-up menu that a click at (x, y) opens: `downs` times Down, then Return.
+  void chooseFromMenu(BrassvelourInstance& plugin, int x, int y, int button, int downs) {
+    std::thread hand([&] {
+      XTestClient other(server.displayName());
+      other.click(kParentX + px(x), kParentY + px(y), button);
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      other.savePng(other.root(), std::string(ARTIFACT_DIR) + "/editor-scale-" +
+                                      std::to_string(static_cast<int>(scale() * 100)) +
+                                      "-menu.png");
+      for (int i = 0; i < downs; ++i) other.tapKey(XKB_KEY_Down);
+      other.tapKey(XKB_KEY_Return);
+    });
+    plugin.idleFor(900);
+    hand.join();
+    plugin.idleFor(100);
+  }
+
+  ConfigHome home;
+};
+
+TEST_P(EditorScale, TheRectangleFollowsTheScreenBeforeOpenAndControlsLandAtEveryScale) {
+  BrassvelourInstance plugin;
+  const ERect before = rectOf(plugin);
+  EXPECT_EQ(before.right, px(500));
+  EXPECT_EQ(before.bottom, px(375));
+  open(plugin);
+  const xcb_rectangle_t window = editorGeometry();
+  EXPECT_EQ(window.width, px(500));
+  EXPECT_EQ(window.height, px(375));
+  EXPECT_EQ(rectOf(plugin).right, before.right);
+  user->savePng(parent, std::string(ARTIFACT_DIR) + "/editor-scale-" +
+                            std::to_string(static_cast<int>(scale() * 100)) + "-splash.png");
+  click(plugin, 251, 189);  // the splash's close strip
+  ASSERT_EQ(plugin.editor().getFrame()->getModalView(), nullptr);
+  user->savePng(parent, std::string(ARTIFACT_DIR) + "/editor-scale-" +
+                            std::to_string(static_cast<int>(scale() * 100)) + ".png");
+
+  // A knob turned by dragging in device pixels moves its own parameter.
+  const float delay = plugin.parameter(2);
+  std::thread hand([&] {
+    XTestClient other(server.displayName());
+    other.movePointer(kParentX + px(249), kParentY + px(135));
+    other.pressButton(1);
+    for (int step = 1; step <= 8; ++step) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(15));
+      other.movePointer(kParentX + px(249), kParentY + px(135) - step * 5);
+    }
+    other.releaseButton(1);
+  });
+  plugin.idleFor(500);
+  hand.join();
+  plugin.idleFor(50);
+  EXPECT_NE(plugin.parameter(2), delay);
+  const float mode = plugin.parameter(8);
+  click(plugin, 347, 34);
+  EXPECT_NE(plugin.parameter(8), mode) << "the sync button";
+  const float resolution = plugin.parameter(9);
+  chooseFromMenu(plugin, 400, 34, 1, 3);
+  EXPECT_NE(plugin.parameter(9), resolution) << "the division menu";
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi, EditorScale, ::testing::Values(96, 144, 192));
+
+class EditorAtDoubleSize : public EditorScale {};
+
+TEST_P(EditorAtDoubleSize, IsDrawnFromItsOwnArtNotResampled) {
+  BrassvelourInstance plugin;
+  open(plugin);
+  click(plugin, 251, 189);
+  // The panel's background on screen is its 2x rendering, pixel for pixel
+  // (a 1x picture enlarged would differ wherever the art has detail).
+  const EmbeddedImage* art = findEmbeddedImage("bmp01000@2x");
+  ASSERT_NE(art, nullptr);
+  cairo_surface_t* image = decodePng(art->data, art->size);
+  ASSERT_NE(image, nullptr);
+  const unsigned char* data = cairo_image_surface_get_data(image);
+  const int stride = cairo_image_surface_get_stride(image);
+  int differing = 0;
+  for (int y = px(290); y < px(300); ++y) {  // the signal path's caption and lines
+    for (int x = px(20); x < px(160); ++x) {
+      std::uint32_t pixel;
+      std::memcpy(&pixel, data + y * stride + x * 4, 4);
+      const Rgb expected{int((pixel >> 16) & 0xFF), int((pixel >> 8) & 0xFF), int(pixel & 0xFF)};
+      differing += !(user->pixel(parent, x, y) == expected);
+    }
+  }
+  cairo_surface_destroy(image);
+  EXPECT_EQ(differing, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi, EditorAtDoubleSize, ::testing::Values(192));
+
+class SizeMenu : public ::testing::Test, public HostDisplay {
+ protected:
+  SizeMenu() : HostDisplay(kParentX, kParentY, 1000, 750) {}
+  void SetUp() override {
+    if (!ready()) GTEST_SKIP() << "Xvfb is not available";
+  }
+  // Opens the size menu on the background of a 100 % editor and picks 200 %.
+  void chooseTwoHundred(BrassvelourInstance& plugin) {
+    std::thread hand([&] {
+      XTestClient other(server.displayName());
+      other.click(kParentX + 250, kParentY + 320, 3);
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      for (int i = 0; i < 3; ++i) other.tapKey(XKB_KEY_Down);
+      other.tapKey(XKB_KEY_Return);
+    });
+    plugin.idleFor(900);
+    hand.join();
+    plugin.idleFor(200);
+  }
+  xcb_rectangle_t editorGeometry() {
+    const xcb_window_t editor = user->firstChild(parent);
+    xcb_get_geometry_reply_t* reply = xcb_get_geometry_reply(
+        user->connection(), xcb_get_geometry(user->connection(), editor), nullptr);
+    xcb_rectangle_t area{};
+    if (reply) area = {reply->x, reply->y, reply->width, reply->height};
+    std::free(reply);
+    return area;
+  }
+  ConfigHome home;
+};
+
+TEST_F(SizeMenu, AHostThatResizesGetsTheNewSizeAtOnceAndTheChoiceIsKept) {
+  BrassvelourInstance::acceptResize(true);
+  BrassvelourInstance plugin;
+  plugin.openIn(parent);
+  plugin.idleFor(100);
+  user->click(kParentX + 251, kParentY + 189);  // close the splash
+  plugin.idleFor(60);
+  plugin.takeHostCalls();
+  chooseTwoHundred(plugin);
+  EXPECT_EQ(plugin.takeHostCalls(), std::vector<std::string>{"size 1000x750"});
+  EXPECT_NE(home.read().find("scale=2"), std::string::npos) << home.read();
+  EXPECT_EQ(editorGeometry().width, 1000);
+  EXPECT_EQ(plugin.editor().getFrame()->getModalView(), nullptr) << "no splash again";
+  user->savePng(parent, std::string(ARTIFACT_DIR) + "/editor-size-menu-200.png");
+  // A new instance opens at the chosen size, asked before open.
+  BrassvelourInstance next;
+  ERect* rect = nullptr;
+  next.dispatch(effEditGetRect, 0, 0, &rect);
+  ASSERT_NE(rect, nullptr);
+  EXPECT_EQ(rect->right, 1000);
+}
+
+TEST_F(SizeMenu, AHostThatRefusesKeepsTheSizeUntilTheNextOpen) {
+  BrassvelourInstance::acceptResize(false);
+  BrassvelourInstance plugin;
+  plugin.openIn(parent);
+  plugin.idleFor(100);
+  user->click(kParentX + 251, kParentY + 189);
+  plugin.idleFor(60);
+  chooseTwoHundred(plugin);
+  EXPECT_EQ(editorGeometry().width, 500) << "never larger than the host's window";
+  plugin.dispatch(effEditClose);
+  plugin.openIn(parent);
+  plugin.idleFor(100);
+  EXPECT_EQ(editorGeometry().width, 1000);
+  BrassvelourInstance::acceptResize(true);
+}
+
+}  // namespace
