@@ -17,8 +17,12 @@
 #include <limits>
 #include <vector>
 
+#include "append_only_output.h"
+#include "float_wav_writer.h"
 #include "host_error.h"
 #include "interrupt.h"
+#include "partial_output.h"
+#include "replaced_file.h"
 #include "wav_header.h"
 
 namespace fs = std::filesystem;
@@ -33,6 +37,8 @@ constexpr double kBytesPerMegabyte = 1e6;
 constexpr std::int64_t kMaxPlausibleFrames = std::int64_t{1} << 48;
 // Symbolic links followed before giving up, as the kernel does (ELOOP).
 constexpr int kMaxLinkHops = 40;
+// Random partial names tried before giving up.
+constexpr int kMaxNameAttempts = 100;
 
 std::string lowerExtension(const std::string& path) {
   std::string ext = fs::path(path).extension().string();
@@ -101,17 +107,13 @@ void requireRoom(const std::string& path, const std::string& folder, double byte
   }
 }
 
-// ".NAME.SUFFIX" beside `target`.
-std::string hiddenName(const fs::path& target, const std::string& suffix) {
-  std::string leaf(1, '.');
-  leaf.append(target.filename().string()).append(1, '.').append(suffix);
-  return (target.has_parent_path() ? target.parent_path() / leaf : fs::path(leaf)).string();
-}
-
-int currentUmask() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return static_cast<int>(mask);
+// An OUT whose symbolic links never end is refused as the system would
+// refuse to open it, not replaced by a regular file.
+void refuseLinkLoop(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0 && errno == ELOOP) {
+    throw HostError("cannot write " + path + ": " + std::strerror(ELOOP));
+  }
 }
 
 }  // namespace
@@ -119,6 +121,12 @@ int currentUmask() {
 std::optional<FileIdentity> identityOf(const std::string& path) {
   struct stat status {};
   if (stat(path.c_str(), &status) != 0) return std::nullopt;
+  return FileIdentity{status.st_dev, status.st_ino};
+}
+
+std::optional<FileIdentity> identityOfOpenFile(int fd) {
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
   return FileIdentity{status.st_dev, status.st_ino};
 }
 
@@ -245,6 +253,7 @@ AudioWriter::AudioWriter(const std::string& path, int channels, int sampleRate, 
   }
   const int sfFormat = formatFor(path, format, channels, expectedFrames);
   clips_ = (sfFormat & SF_FORMAT_SUBMASK) != SF_FORMAT_FLOAT;
+  refuseLinkLoop(path);
   target_ = followLinks(path);
   std::error_code error;
   if (fs::is_directory(target_, error))
@@ -269,28 +278,29 @@ void AudioWriter::openStream(int subtype, int sampleRate) {
   if (fd_ < 0)
     throw HostError("cannot write standard output: " + std::string(std::strerror(errno)));
   dup2(STDERR_FILENO, STDOUT_FILENO);
+  // Redirected into a file, standard output is written like any WAV file;
+  // appended to one (>>), it cannot go back to fill the lengths in.
+  const bool seekable = lseek(fd_, 0, SEEK_CUR) == 0 && (fcntl(fd_, F_GETFL) & O_APPEND) == 0;
+  if (seekable) {
+    openEncoder(SF_FORMAT_RF64 | subtype, sampleRate, "standard output");
+    return;
+  }
+  // libsndfile cannot write a WAV header into a pipe; the header goes first
+  // with its lengths unknown, as streaming tools write it, then raw samples.
+  const std::vector<unsigned char> header = streamingWavHeader(channels_, sampleRate, subtype);
+  if (::write(fd_, header.data(), header.size()) != static_cast<ssize_t>(header.size())) {
+    throw HostError("cannot write standard output: " + std::string(std::strerror(errno)));
+  }
+  appendOnly_ = std::make_unique<AppendOnlyOutput>();
+  appendOnly_->fd = fd_;
   SF_INFO info{};
   info.channels = channels_;
   info.samplerate = sampleRate;
-  // Redirected into a file, standard output is written like any WAV file.
-  const bool seekable = lseek(fd_, 0, SEEK_CUR) == 0;
-  if (seekable) {
-    info.format = SF_FORMAT_RF64 | subtype;
-  } else {
-    // libsndfile cannot write a WAV header into a pipe; the header goes first
-    // with its lengths unknown, as streaming tools write it, then raw samples.
-    const std::vector<unsigned char> header = streamingWavHeader(channels_, sampleRate, subtype);
-    if (::write(fd_, header.data(), header.size()) != static_cast<ssize_t>(header.size())) {
-      throw HostError("cannot write standard output: " + std::string(std::strerror(errno)));
-    }
-    info.format = SF_FORMAT_RAW | subtype | SF_ENDIAN_LITTLE;
-  }
-  file_ = sf_open_fd(fd_, SFM_WRITE, &info, SF_FALSE);
+  info.format = SF_FORMAT_RAW | subtype | SF_ENDIAN_LITTLE;
+  file_ = openAppendOnly(*appendOnly_, info);
   if (file_ == nullptr) {
-    fd_ = -1;  // closed by libsndfile on failure
     throw HostError("cannot write standard output: " + std::string(sf_strerror(nullptr)));
   }
-  if (seekable) sf_command(file_, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
   sf_command(file_, SFC_SET_CLIPPING, nullptr, clips_ ? SF_TRUE : SF_FALSE);
 }
 
@@ -300,15 +310,30 @@ void AudioWriter::openFile(int sfFormat, int sampleRate) {
   // Unnamed until commit(): a crash or SIGKILL cannot leave anything behind.
   fd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   unnamed_ = fd_ >= 0;
-  if (!unnamed_) {
-    // Hidden, in the same folder, so the final rename stays on one file system.
-    std::string name = hiddenName(target, "XXXXXX");
-    fd_ = mkstemp(name.data());
+  if (unnamed_) {
+    lockPartialOutput(fd_);
+  } else {
+    // A named partial file in the same folder, so the final rename stays on
+    // one file system; what killed renders left there goes first.
+    removeAbandonedPartialOutputs(folder.string());
+    fd_ = createPartialOutput(target_, tempPath_);
     if (fd_ < 0) throw HostError("cannot write " + path_ + ": " + std::strerror(errno));
-    tempPath_ = name;
     interrupt::guardFile(tempPath_.c_str());
-    // mkstemp creates the file for its owner only; give it the usual permissions.
-    fchmod(fd_, static_cast<mode_t>(0666 & ~currentUmask()));
+  }
+  openEncoder(sfFormat, sampleRate, path_);
+}
+
+void AudioWriter::openEncoder(int sfFormat, int sampleRate, const std::string& what) {
+  const int type = sfFormat & SF_FORMAT_TYPEMASK;
+  if ((sfFormat & SF_FORMAT_SUBMASK) == SF_FORMAT_FLOAT &&
+      (type == SF_FORMAT_WAV || type == SF_FORMAT_RF64)) {
+    floatWav_ =
+        std::make_unique<FloatWavWriter>(fd_, channels_, sampleRate, type == SF_FORMAT_RF64);
+    if (const int error = floatWav_->begin(); error != 0) {
+      discard();
+      throw HostError("cannot write " + what + ": " + std::strerror(error));
+    }
+    return;
   }
   SF_INFO info{};
   info.channels = channels_;
@@ -319,11 +344,9 @@ void AudioWriter::openFile(int sfFormat, int sampleRate) {
     const std::string reason = sf_strerror(nullptr);
     fd_ = -1;  // closed by libsndfile on failure
     discard();
-    throw HostError("cannot write " + path_ + ": " + reason);
+    throw HostError("cannot write " + what + ": " + reason);
   }
-  if ((sfFormat & SF_FORMAT_TYPEMASK) == SF_FORMAT_RF64) {
-    sf_command(file_, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
-  }
+  if (type == SF_FORMAT_RF64) sf_command(file_, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
   sf_command(file_, SFC_SET_CLIPPING, nullptr, clips_ ? SF_TRUE : SF_FALSE);
 }
 
@@ -331,41 +354,38 @@ AudioWriter::~AudioWriter() { discard(); }
 
 void AudioWriter::write(const float* interleaved, std::int64_t frames) {
   if (frames == 0) return;
-  if (sf_writef_float(file_, interleaved, frames) != frames) {
-    throw HostError("error writing " + path_ + ": " + sf_strerror(file_));
+  if (floatWav_) {
+    if (const int error = floatWav_->write(interleaved, frames); error != 0) {
+      throw HostError("error writing " + path_ + ": " + std::strerror(error));
+    }
+  } else if (sf_writef_float(file_, interleaved, frames) != frames) {
+    const bool systemError = appendOnly_ && appendOnly_->error != 0;
+    throw HostError("error writing " + path_ + ": " +
+                    (systemError ? std::strerror(appendOnly_->error) : sf_strerror(file_)));
   }
   framesWritten_ += frames;
 }
 
 void AudioWriter::commit() {
-  const int closeError = sf_close(file_);
-  file_ = nullptr;
-  if (closeError != 0) {
+  std::string failure;
+  if (floatWav_) {
+    if (const int error = floatWav_->finish(); error != 0) failure = std::strerror(error);
+    floatWav_.reset();
+  } else {
+    if (const int error = sf_close(file_); error != 0) failure = sf_error_number(error);
+    file_ = nullptr;
+  }
+  if (!failure.empty()) {
     discard();
-    throw HostError("error writing " + path_ + ": " + sf_error_number(closeError));
+    throw HostError("error writing " + path_ + ": " + failure);
   }
   if (target_.empty()) {  // standard output
     ::close(fd_);
     fd_ = -1;
     return;
   }
-  if (unnamed_) {
-    // Named under a hidden name first: linkat cannot replace an existing file.
-    const fs::path target(target_);
-    for (int attempt = 0; attempt < 100 && tempPath_.empty(); ++attempt) {
-      const std::string name =
-          hiddenName(target, std::to_string(getpid()) + "." + std::to_string(attempt));
-      const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-      if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-        tempPath_ = name;
-        interrupt::guardFile(tempPath_.c_str());
-      } else if (errno != EEXIST) {
-        const std::string reason = std::strerror(errno);
-        discard();
-        throw HostError("cannot write " + path_ + ": " + reason);
-      }
-    }
-  }
+  const int otherNames = carryOverFromReplaced(fd_, target_);
+  if (unnamed_) nameUnnamedFile();
   std::error_code error;
   fs::rename(tempPath_, target_, error);
   if (error) {
@@ -376,9 +396,34 @@ void AudioWriter::commit() {
   tempPath_.clear();
   ::close(fd_);
   fd_ = -1;
+  if (otherNames > 0) {
+    std::fprintf(stderr,
+                 "vsthost: warning: %s had %d other name%s (hard link%s), which still name%s the "
+                 "old content\n",
+                 path_.c_str(), otherNames, otherNames == 1 ? "" : "s", otherNames == 1 ? "" : "s",
+                 otherNames == 1 ? "s" : "");
+  }
+}
+
+// Links the unnamed file under a partial name first: linkat cannot replace an
+// existing file, rename can.
+void AudioWriter::nameUnnamedFile() {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+  for (int attempt = 0; attempt < kMaxNameAttempts && tempPath_.empty(); ++attempt) {
+    const std::string name = partialOutputName(target_);
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      tempPath_ = name;
+      interrupt::guardFile(tempPath_.c_str());
+    } else if (errno != EEXIST) {
+      const std::string reason = std::strerror(errno);
+      discard();
+      throw HostError("cannot write " + path_ + ": " + reason);
+    }
+  }
 }
 
 void AudioWriter::discard() {
+  floatWav_.reset();
   if (file_ != nullptr) {
     sf_close(file_);
     file_ = nullptr;

@@ -4,12 +4,15 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "options.h"
 
 struct sf_private_tag;
+class FloatWavWriter;
+struct AppendOnlyOutput;
 
 // The name that stands for standard input or standard output.
 inline constexpr const char* kStandardStream = "-";
@@ -70,6 +73,8 @@ class AudioReader {
 
 // The identity of the file a path names, following symbolic links; empty when there is none.
 std::optional<FileIdentity> identityOf(const std::string& path);
+// The identity of the regular file open at `fd`; empty for a pipe, a terminal or a device.
+std::optional<FileIdentity> identityOfOpenFile(int fd);
 
 // The file a path names once symbolic links are followed (the path itself
 // when it is not a link, or when the link's target does not exist yet).
@@ -80,10 +85,11 @@ int bytesPerSample(const std::string& path, SampleFormat format);
 
 // Writes a WAV or FLAC file (chosen by extension), or a WAV stream to standard
 // output for "-". A file is written unnamed (or, where the file system cannot
-// do that, under a hidden temporary name) in the folder of its final place,
-// which commit() takes over. Destroyed without commit(), the writer leaves
-// nothing behind, so no truncated output is ever seen. A symbolic link as OUT
-// is written through: its target is replaced.
+// do that, under a hidden partial name, see partial_output.h) in the folder of
+// its final place, which commit() takes over. Destroyed without commit(), the
+// writer leaves nothing behind, so no truncated output is ever seen. A symbolic
+// link as OUT is written through: its target is replaced, and the new file
+// keeps the replaced one's permissions and owners.
 class AudioWriter {
  public:
   AudioWriter(const std::string& path, int channels, int sampleRate, SampleFormat format,
@@ -101,6 +107,8 @@ class AudioWriter {
  private:
   void openStream(int sfFormat, int sampleRate);
   void openFile(int sfFormat, int sampleRate);
+  void openEncoder(int sfFormat, int sampleRate, const std::string& what);
+  void nameUnnamedFile();
   void discard();
 
   std::string path_;    // as the user gave it
@@ -108,7 +116,9 @@ class AudioWriter {
   std::string tempPath_;
   int fd_ = -1;
   bool unnamed_ = false;
-  sf_private_tag* file_ = nullptr;
+  sf_private_tag* file_ = nullptr;                // every format but float WAV
+  std::unique_ptr<FloatWavWriter> floatWav_;      // float WAV
+  std::unique_ptr<AppendOnlyOutput> appendOnly_;  // where file_ writes a stream
   int channels_;
   bool clips_ = false;
   std::int64_t framesWritten_ = 0;

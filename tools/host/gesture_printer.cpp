@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr const char* kUnprocessedNote = " (text read before the plug-in processed the change)";
+
 std::string nameOf(const Plugin& plugin, int index) {
   if (index < 0 || index >= plugin.effect()->numParams) return "";
   return plugin.parameterName(index);
@@ -23,12 +25,15 @@ void GesturePrinter::automate(int index, float value) {
   // The display text is asked for only on the editor's thread: the plug-in is
   // not prepared for that question from its audio thread.
   std::string display;
+  const char* note = "";
   if (std::this_thread::get_id() == guiThread_ && index >= 0 &&
       index < plugin_.effect()->numParams) {
+    const bool processed = waitForProcessing_ && waitForProcessing_();
     display = displayWithUnit(plugin_.parameterDisplay(index), plugin_.parameterLabel(index));
+    if (!processed) note = kUnprocessedNote;
   }
-  std::printf("automate %d \"%s\" %f \"%s\"\n", index, nameOf(plugin_, index).c_str(),
-              static_cast<double>(value), display.c_str());
+  std::printf("automate %d \"%s\" %f \"%s\"%s\n", index, nameOf(plugin_, index).c_str(),
+              static_cast<double>(value), display.c_str(), note);
   std::fflush(stdout);
 }
 

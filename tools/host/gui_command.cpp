@@ -20,6 +20,7 @@ constexpr auto kIdleInterval = std::chrono::microseconds(16667);  // about 60 Hz
 constexpr double kDefaultSampleRate = 44100.0;
 constexpr int kFallbackWidthPx = 400;
 constexpr int kFallbackHeightPx = 300;
+constexpr auto kSlowBlockAllowance = std::chrono::milliseconds(100);
 
 // The editor's size, or nothing while it does not know it yet.
 bool editorSize(const Plugin& plugin, int& widthPx, int& heightPx) {
@@ -69,7 +70,12 @@ int runGui(const GuiOptions& options) {
       return true;
     };
     RealtimePlayer player(*plugin, std::move(playFile), clock);
-    if (options.playFile) player.start();
+    if (options.playFile) {
+      player.start();
+      // A block begins within one block's time; a slow plug-in gets another.
+      const auto limit = 2 * player.blockDuration() + kSlowBlockAllowance;
+      gestures.setProcessingWait([&player, limit] { return player.waitForNextBlock(limit); });
+    }
 
     plugin->dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(window.id()));
     // Some editors know their size only once open.
@@ -100,6 +106,7 @@ int runGui(const GuiOptions& options) {
       }
     }
     plugin->dispatch(effEditClose);
+    gestures.setProcessingWait(nullptr);
     player.stop();
     host.sizeWindow = nullptr;
     if (!player.failure().empty()) {

@@ -11,8 +11,29 @@ RealtimePlayer::RealtimePlayer(const Plugin& plugin, std::unique_ptr<AudioReader
                                TransportClock& clock)
     : plugin_(plugin), file_(std::move(file)), clock_(clock) {}
 
+namespace {
+constexpr auto kBlockPollInterval = std::chrono::milliseconds(1);
+}  // namespace
+
 void RealtimePlayer::start() {
+  playing_ = true;
   thread_ = std::thread([this] { run(); });
+}
+
+bool RealtimePlayer::waitForNextBlock(std::chrono::milliseconds limit) const {
+  const std::uint64_t target = blocksBegun_.load() + 1;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (playing_.load()) {
+    if (blocksDone_.load() >= target) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(kBlockPollInterval);
+  }
+  return false;
+}
+
+std::chrono::milliseconds RealtimePlayer::blockDuration() const {
+  if (!file_) return std::chrono::milliseconds(0);
+  return std::chrono::milliseconds(1 + 1000 * plugin_.host().blockSize / file_->sampleRate());
 }
 
 void RealtimePlayer::stop() {
@@ -51,7 +72,9 @@ void RealtimePlayer::run() {
         for (int i = 0; i < blockSize; ++i) channel[i] = fileBlock[i * fileChannels + source];
       }
       clock_.moveTo(frame);
+      blocksBegun_.fetch_add(1);
       plugin_.process(inputs.pointers(), outputs.pointers(), blockSize, numOutputs);
+      blocksDone_.fetch_add(1);
       frame += blockSize;
       std::this_thread::sleep_until(started +
                                     std::chrono::duration_cast<Clock::duration>(
@@ -60,4 +83,5 @@ void RealtimePlayer::run() {
   } catch (const HostError& error) {
     failure_ = error.what();
   }
+  playing_ = false;
 }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
@@ -23,6 +25,11 @@ class RealtimePlayer {
   void stop();
   // Why playing stopped early (a read error), or empty.
   const std::string& failure() const { return failure_; }
+  // Waits until the plug-in has processed a whole block begun after this
+  // call, at most `limit`; false when none was (not playing, or too slow).
+  bool waitForNextBlock(std::chrono::milliseconds limit) const;
+  // How long a block lasts at the file's rate.
+  std::chrono::milliseconds blockDuration() const;
 
  private:
   void run();
@@ -31,6 +38,9 @@ class RealtimePlayer {
   std::unique_ptr<AudioReader> file_;
   TransportClock& clock_;
   std::atomic<bool> stopRequested_{false};
+  std::atomic<bool> playing_{false};
+  std::atomic<std::uint64_t> blocksBegun_{0};
+  std::atomic<std::uint64_t> blocksDone_{0};
   std::thread thread_;
   std::string failure_;
 };

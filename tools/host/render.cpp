@@ -1,5 +1,7 @@
 #include "render.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -108,11 +110,16 @@ class OutputStage {
   std::vector<float> held_;
 };
 
+// Writing the input while it is read would destroy it: refused whatever name
+// OUT gives it, and when standard output is the input (1<>IN, >>IN).
 void refuseToOverwriteInput(const AudioReader& reader, const std::string& output) {
-  if (output == kStandardStream || !reader.identity()) return;
-  if (identityOf(output) == reader.identity()) {
-    throw HostError("refusing to write " + output + ": it is the input file " + reader.name() +
-                    " (choose another OUT)");
+  if (!reader.identity()) return;
+  const bool toStandardOutput = output == kStandardStream;
+  const std::optional<FileIdentity> outputIdentity =
+      toStandardOutput ? identityOfOpenFile(STDOUT_FILENO) : identityOf(output);
+  if (outputIdentity == reader.identity()) {
+    throw HostError("refusing to write " + (toStandardOutput ? "standard output" : output) +
+                    ": it is the input file " + reader.name() + " (choose another OUT)");
   }
 }
 

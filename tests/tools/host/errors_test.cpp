@@ -19,7 +19,7 @@ struct Mistake {
   std::vector<std::string> args;  // IN and OUT stand for the scratch files
   Environment env;
   int exitCode;
-  const char* message;
+  std::string message;
 };
 
 TEST(VsthostErrors, EachMistakeGivesOneLineAndNoOutput) {
@@ -39,6 +39,10 @@ TEST(VsthostErrors, EachMistakeGivesOneLineAndNoOutput) {
     file.seekp(24);
     file.write("\xff\xff\xff\x7f", 4);
   }
+  // Symbolic links that lead to each other and never to a file.
+  const std::string loop = folder.file("loop.wav");
+  std::filesystem::create_symlink("loop-back.wav", loop);
+  std::filesystem::create_symlink("loop.wav", folder.file("loop-back.wav"));
   const std::size_t filesBefore = folder.entries().size();
 
   const std::vector<Mistake> mistakes = {
@@ -141,6 +145,11 @@ TEST(VsthostErrors, EachMistakeGivesOneLineAndNoOutput) {
        1,
        "sample rate of 2147483647 Hz is beyond"},
       {"FIFO as input", {"render", PROBE_PLUGIN, fifo, out}, {}, 1, "it is not a regular file"},
+      {"output is a link loop",
+       {"render", PROBE_PLUGIN, in, loop},
+       {},
+       1,
+       "cannot write " + loop + ": Too many levels of symbolic links"},
       // The probe would write its log into the folder if it were loaded.
       {"gui without a display",
        {"gui", PROBE_PLUGIN, "--play", folder.file("none.wav")},
@@ -159,6 +168,7 @@ TEST(VsthostErrors, EachMistakeGivesOneLineAndNoOutput) {
     EXPECT_FALSE(fileExists(out));
     EXPECT_EQ(folder.entries().size(), filesBefore) << "something was left in the output folder";
   }
+  EXPECT_TRUE(std::filesystem::is_symlink(loop));
 }
 
 TEST(VsthostErrors, HelpAndVersionAreNotErrors) {
@@ -187,11 +197,16 @@ TEST(VsthostErrors, OutputThatIsTheInputUnderAnyNameIsRefused) {
     EXPECT_EQ(run.exitCode, 1) << out;
     EXPECT_NE(run.err.find("it is the input file"), std::string::npos) << run.err;
   }
-  // Standard input that is the file itself.
-  EXPECT_EQ(
-      runShell("\"$VSTHOST\" render " PROBE_PLUGIN " - '" + in + "' -q < '" + in + "' 2>/dev/null"),
-      1);
-  EXPECT_EQ(readTextFile(in), original);
+  // Standard input or standard output that is the file itself.
+  const std::string err = folder.file("err.txt");
+  const std::string render = "\"$VSTHOST\" render " PROBE_PLUGIN " ";
+  for (const std::string& redirection :
+       {"- '" + in + "' < '" + in + "'", "'" + in + "' - 1<> '" + in + "'",
+        "'" + in + "' - >> '" + in + "'", "- - < '" + in + "' >> '" + in + "'"}) {
+    EXPECT_EQ(runShell(render + redirection + " -q 2> '" + err + "'"), 1) << redirection;
+    EXPECT_NE(readTextFile(err).find("it is the input file"), std::string::npos) << redirection;
+    EXPECT_EQ(readTextFile(in), original) << redirection;
+  }
 }
 
 TEST(VsthostErrors, RenderThatWouldNotFitIsRefusedWithTheNumbers) {

@@ -58,9 +58,11 @@ TEST_F(VsthostGui, EditorOpensIdlesResizesReportsGesturesAndClosesWithTheWindow)
   EXPECT_EQ(waitFor(pid, 10.0), 0) << readTextFile(err);
   EXPECT_FALSE(x.windowExists(window));
 
+  // Nothing is processed without --play, so the text cannot be vouched for.
   EXPECT_EQ(readTextFile(out),
             "begin edit 0 \"Gain\"\n"
-            "automate 0 \"Gain\" 0.750000 \"1.500 x\"\n"
+            "automate 0 \"Gain\" 0.750000 \"1.500 x\" (text read before the plug-in processed "
+            "the change)\n"
             "end edit 0 \"Gain\"\n");
   const std::string calls = readTextFile(log);
   EXPECT_NE(calls.find("mains 1\nstartProcess\neditOpen 240x120\neditResized 320x160\n"),
@@ -89,6 +91,24 @@ TEST_F(VsthostGui, PlayRunsTheFileAtRealTimePaceInTheBackground) {
   EXPECT_LT(blocks.size(), 175u);
   ASSERT_FALSE(blocks.empty());
   EXPECT_NE(blocks.back().find(" level 2"), std::string::npos) << "real-time process level";
+}
+
+TEST_F(VsthostGui, GestureTextIsReadAfterThePluginProcessedTheChange) {
+  // The probe works Gain's text out while processing, as many plug-ins do.
+  writeAudio(folder.file("loop.wav"), ramp(1, 48000, 0.25));
+  const Environment env = {{"DISPLAY", xvfb.name()}, {"VSTHOST_PROBE_LAGGING_DISPLAY", "1"}};
+  const RunResult playing = runVsthost(
+      {"gui", PROBE_PLUGIN, "--play", folder.file("loop.wav"), "--close-after", "1"}, env);
+  ASSERT_EQ(playing.exitCode, 0) << playing.err;
+  EXPECT_NE(playing.out.find("automate 0 \"Gain\" 0.750000 \"1.500 x\"\n"), std::string::npos)
+      << playing.out;
+
+  const RunResult silent = runVsthost({"gui", PROBE_PLUGIN, "--close-after", "1"}, env);
+  ASSERT_EQ(silent.exitCode, 0) << silent.err;
+  EXPECT_NE(silent.out.find("automate 0 \"Gain\" 0.750000 \"1.000 x\" (text read before the "
+                            "plug-in processed the change)\n"),
+            std::string::npos)
+      << silent.out;
 }
 
 TEST_F(VsthostGui, PluginWithoutEditorGetsAClearMessage) {

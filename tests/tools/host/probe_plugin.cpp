@@ -11,7 +11,9 @@
 // VSTHOST_PROBE_CRASH_IN_OPEN=1 crashes when opened,
 // VSTHOST_PROBE_NAN_FROM=N outputs NaN from the block that starts at frame N on,
 // VSTHOST_PROBE_MONO=1 has one input (fed to both outputs),
-// VSTHOST_PROBE_NO_EDITOR=1 leaves the editor out, and
+// VSTHOST_PROBE_NO_EDITOR=1 leaves the editor out,
+// VSTHOST_PROBE_LAGGING_DISPLAY=1 shows Gain's text as of the last processed
+// block (as plug-ins do that work their texts out while processing), and
 // VSTHOST_PROBE_ACCUMULATING=1 offers only the old accumulating process call.
 // The editor is a coloured X11 child window that asks the host to grow it on
 // its first idle and performs one automation gesture on its tenth.
@@ -50,6 +52,8 @@ struct Probe {
   audioMasterCallback host = nullptr;
   // Written by the editor's thread, read by the audio thread.
   std::atomic<float> params[kNumParams] = {0.5f, 0.0f};
+  std::atomic<float> processedGain{0.5f};
+  bool laggingDisplay = false;
   int program = 0;
   std::int64_t framesDone = 0;
   std::FILE* log = nullptr;
@@ -165,10 +169,12 @@ VstIntPtr dispatch(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr v
       // Offset's label is a Latin-1 degree sign, as older plug-ins write them.
       copyText(ptr, index == kGain ? "x" : "\xb0");
       return 0;
-    case effGetParamDisplay:
+    case effGetParamDisplay: {
+      const float gain = p->laggingDisplay ? p->processedGain.load() : p->params[kGain].load();
       std::snprintf(static_cast<char*>(ptr), 9, "%.3f",
-                    index == kGain ? 2.0 * p->params[kGain].load() : p->params[kOffset].load());
+                    index == kGain ? 2.0 * gain : p->params[kOffset].load());
       return 0;
+    }
     case effSetSampleRate:
       logLine(p, "sampleRate %g", static_cast<double>(opt));
       return 0;
@@ -265,6 +271,7 @@ void processReplacing(AEffect* effect, float** inputs, float** outputs, VstInt32
             static_cast<long>(level));
   }
   if (p->framesDone == p->crashAtFrame) raise(SIGSEGV);
+  p->processedGain = p->params[kGain].load();
   const float gain = 2.0f * p->params[kGain];
   const float offset = p->params[kOffset];
   const bool nan = p->nanFromFrame >= 0 && p->framesDone >= p->nanFromFrame;
@@ -314,6 +321,7 @@ extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMa
   e.flags = effFlagsCanReplacing | effFlagsHasEditor;
   if (std::getenv("VSTHOST_PROBE_NO_EDITOR") != nullptr) e.flags &= ~effFlagsHasEditor;
   if (std::getenv("VSTHOST_PROBE_MONO") != nullptr) e.numInputs = 1;
+  p->laggingDisplay = std::getenv("VSTHOST_PROBE_LAGGING_DISPLAY") != nullptr;
   if (const char* nan = std::getenv("VSTHOST_PROBE_NAN_FROM")) p->nanFromFrame = std::atoll(nan);
   e.process = processAccumulating;
   if (std::getenv("VSTHOST_PROBE_ACCUMULATING") != nullptr) {

@@ -1,0 +1,41 @@
+#include "append_only_output.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+AppendOnlyOutput& outputOf(void* userData) { return *static_cast<AppendOnlyOutput*>(userData); }
+
+sf_count_t length(void* userData) { return outputOf(userData).bytesWritten; }
+
+// Only "where am I" is answered; nothing moves.
+sf_count_t seek(sf_count_t, int, void* userData) { return outputOf(userData).bytesWritten; }
+
+sf_count_t readNothing(void*, sf_count_t, void*) { return 0; }
+
+sf_count_t append(const void* data, sf_count_t bytes, void* userData) {
+  AppendOnlyOutput& output = outputOf(userData);
+  const auto* next = static_cast<const char*>(data);
+  sf_count_t done = 0;
+  while (done < bytes && output.error == 0) {
+    const ssize_t got = ::write(output.fd, next + done, static_cast<std::size_t>(bytes - done));
+    if (got < 0) {
+      if (errno != EINTR) output.error = errno;
+      continue;
+    }
+    done += got;
+  }
+  output.bytesWritten += done;
+  return done;
+}
+
+sf_count_t tell(void* userData) { return outputOf(userData).bytesWritten; }
+
+}  // namespace
+
+SNDFILE* openAppendOnly(AppendOnlyOutput& output, SF_INFO& info) {
+  static SF_VIRTUAL_IO calls{length, seek, readNothing, append, tell};
+  return sf_open_virtual(&calls, SFM_WRITE, &info, &output);
+}

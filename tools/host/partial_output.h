@@ -1,0 +1,28 @@
+// The names and locks of an output file that is still being written.
+//
+// An output is written unnamed where the file system can do that (O_TMPFILE),
+// and otherwise under a hidden name beside its final place:
+//   .NAME.vsthost-partial-XXXXXX   (XXXXXX random)
+// The file is locked for as long as its writer holds it open, so a later render
+// tells what a killed one left behind (nobody holds its lock) from a render
+// still running, even one on another machine sharing the folder.
+#pragma once
+
+#include <string>
+
+// A new name of that form beside `target` (which is not created).
+std::string partialOutputName(const std::string& target);
+
+// Whether a folder entry's name is of that form.
+bool isPartialOutputName(const std::string& leaf);
+
+// Creates a new partial file beside `target`, locked; returns its descriptor
+// and fills `path` in, or returns -1 with errno set.
+int createPartialOutput(const std::string& target, std::string& path);
+
+// Marks an open output file as being written for as long as it stays open.
+void lockPartialOutput(int fd);
+
+// Removes from `folder` the partial files of renders that died: only regular
+// files named as above, owned by this user, whose lock nobody holds.
+void removeAbandonedPartialOutputs(const std::string& folder);
