@@ -33,7 +33,7 @@ run_thread_suite() {
 # Only what the tests under qemu need: the effect, the host interface and
 # vsthost, without the GUI toolkit (its arm64 build would double the time).
 run_arm64_suite() {
-  local dir="$top/build/arm64"
+  local dir="$top/build/arm64-dsp"
   echo "== arm64 build (cross, without the GUI) =="
   BRASSVELOUR_ARM64_TARGETS="Brassvelour vsthost effect_dsp_tests effect_direct_tests \
 effect_plugin_tests host_plugin_tests host_unit_tests brassvelour_test_plugin" \
