@@ -63,13 +63,13 @@ inline ReadPoint read_point(int written, int size, float delaySamples) {
 }
 
 // The ring holds the smallest power of two of slots that fits the longest
-// delay plus the read's margin. The write position, however, counts modulo
-// a span that may be larger (twice the power of two nearest to the longest
-// delay), and the read position is formed from it: the rounding of the
-// fractional read position depends on that magnitude, and the span keeps it
-// what it has always been for a given longest delay, so the output does not
-// change with the memory used. Every slot address is masked to the ring;
-// reads never reach further back than the ring holds.
+// delay plus the read's margin. The write position counts modulo a span that
+// may be larger, twice the power of two nearest to the longest delay, and the
+// read position is formed from it: how finely a fractional read position
+// resolves depends on that magnitude, so forming it from the span gives the
+// bits a ring of the span's length gives, with half the memory or less.
+// Every slot address is masked to the ring; reads never reach further back
+// than the ring holds.
 class DelayLine {
  public:
   // A line without a ring: build it with resize before the first tick.

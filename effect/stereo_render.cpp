@@ -131,10 +131,10 @@ struct WideFinish {
                                        int frames) {
   render_moving(k, state, m, frames, PackedFrames<WideFinish>{});
 }
-#endif
 
 // Looked up once at load time, so the audio thread never waits for it.
 const bool kAvxRuns = kernel_available(Kernel::kAvx);
+#endif
 
 }  // namespace
 

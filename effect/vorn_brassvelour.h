@@ -104,6 +104,8 @@ class VornBrassvelour : public AudioEffectX {
 
   // The steps of processReplacing.
   static bool hasStereoBuffers(float** inputs, float** outputs);
+  // Every block reports its peaks, through setParameter to the editor.
+  void reportLevels(float inputPeak, float outputPeak);
   vorn::BlockConstants blockConstants(float** inputs, float** outputs) const;
   vorn::FrameState loadFrameState(int frames) const;
   void storeFrameState(const vorn::FrameState& state);

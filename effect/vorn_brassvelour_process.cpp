@@ -18,8 +18,7 @@ void VornBrassvelour::processReplacing(float** inputs, float** outputs, VstInt32
   // buffers: those apply the parameters above and leave the signal state and
   // every buffer alone.
   if (sampleFrames <= 0 || !hasStereoBuffers(inputs, outputs)) {
-    setParameter(kInputLevelIndex, 0.0f);
-    setParameter(kOutputLevelIndex, 0.0f);
+    reportLevels(0.0f, 0.0f);
     return;
   }
   const int frames = sampleFrames;
@@ -27,8 +26,7 @@ void VornBrassvelour::processReplacing(float** inputs, float** outputs, VstInt32
     // No ring: the host never resumed processing, or memory ran out.
     std::fill_n(outputs[0], frames, 0.0f);
     std::fill_n(outputs[1], frames, 0.0f);
-    setParameter(kInputLevelIndex, 0.0f);
-    setParameter(kOutputLevelIndex, 0.0f);
+    reportLevels(0.0f, 0.0f);
     return;
   }
   const vorn::BlockConstants k = blockConstants(inputs, outputs);
@@ -39,8 +37,12 @@ void VornBrassvelour::processReplacing(float** inputs, float** outputs, VstInt32
   storeDelayMotion(motion);
   storeFrameState(state);
 
-  setParameter(kInputLevelIndex, state.inputPeak);
-  setParameter(kOutputLevelIndex, state.outputPeak);
+  reportLevels(state.inputPeak, state.outputPeak);
+}
+
+void VornBrassvelour::reportLevels(float inputPeak, float outputPeak) {
+  setParameter(kInputLevelIndex, inputPeak);
+  setParameter(kOutputLevelIndex, outputPeak);
 }
 
 bool VornBrassvelour::hasStereoBuffers(float** inputs, float** outputs) {

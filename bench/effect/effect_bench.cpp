@@ -1,8 +1,11 @@
-// Cost of processReplacing per stereo frame, by block size, delay mode and
-// drive; and how many instances one core keeps in real time.
+// Cost of processReplacing per stereo frame, by kernel, block size, delay
+// mode and drive; and how many instances one core keeps in real time. Every
+// benchmark runs once per kernel available here; its name says which
+// (Linear/sse2/512).
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "effect_workload.h"
@@ -13,9 +16,10 @@ namespace {
 // loop is running.
 constexpr int kWarmUpFrames = 200000;
 
-void processBlocks(benchmark::State& state, bench::Mode mode, bench::Drive drive) {
+void processBlocks(benchmark::State& state, bench::Mode mode, bench::Drive drive,
+                   vorn::Kernel kernel) {
   const int frames = static_cast<int>(state.range(0));
-  bench::EffectWorkload workload(mode, drive, frames);
+  bench::EffectWorkload workload(mode, drive, frames, kernel);
   for (int done = 0; done < kWarmUpFrames; done += frames) workload.processBlock();
   for (auto _ : state) {
     workload.processBlock();
@@ -27,28 +31,6 @@ void processBlocks(benchmark::State& state, bench::Mode mode, bench::Drive drive
       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void Linear(benchmark::State& s) { processBlocks(s, bench::Mode::kLinear, bench::Drive::kTypical); }
-void Analog(benchmark::State& s) { processBlocks(s, bench::Mode::kAnalog, bench::Drive::kTypical); }
-void LinearDriven(benchmark::State& s) {
-  processBlocks(s, bench::Mode::kLinear, bench::Drive::kDriven);
-}
-void AnalogDriven(benchmark::State& s) {
-  processBlocks(s, bench::Mode::kAnalog, bench::Drive::kDriven);
-}
-void LinearLoud(benchmark::State& s) {
-  processBlocks(s, bench::Mode::kLinear, bench::Drive::kLoud);
-}
-void AnalogLoud(benchmark::State& s) {
-  processBlocks(s, bench::Mode::kAnalog, bench::Drive::kLoud);
-}
-
-BENCHMARK(Linear)->Arg(32)->Arg(512)->Arg(4096);
-BENCHMARK(Analog)->Arg(32)->Arg(512)->Arg(4096);
-BENCHMARK(LinearDriven)->Arg(32)->Arg(512)->Arg(4096);
-BENCHMARK(AnalogDriven)->Arg(32)->Arg(512)->Arg(4096);
-BENCHMARK(LinearLoud)->Arg(512);
-BENCHMARK(AnalogLoud)->Arg(512);
-
 // A host running many instances at 48 kHz with 64-frame blocks: each round
 // processes one block in every instance in turn (each with its own delay
 // lines, so the memory traffic is that of a real session). The counter
@@ -56,12 +38,13 @@ BENCHMARK(AnalogLoud)->Arg(512);
 constexpr int kHostBlockFrames = 64;
 constexpr double kHostSampleRateHz = 48000.0;
 
-void Instances(benchmark::State& state, bench::Drive drive) {
+void Instances(benchmark::State& state, bench::Drive drive, vorn::Kernel kernel) {
   const int count = static_cast<int>(state.range(0));
   std::vector<std::unique_ptr<bench::EffectWorkload>> instances;
   for (int i = 0; i < count; ++i) {
     const bench::Mode mode = i % 2 ? bench::Mode::kAnalog : bench::Mode::kLinear;
-    instances.push_back(std::make_unique<bench::EffectWorkload>(mode, drive, kHostBlockFrames));
+    instances.push_back(
+        std::make_unique<bench::EffectWorkload>(mode, drive, kHostBlockFrames, kernel));
     for (int done = 0; done < kWarmUpFrames; done += kHostBlockFrames) {
       instances.back()->processBlock();
     }
@@ -75,12 +58,46 @@ void Instances(benchmark::State& state, bench::Drive drive) {
                                                    benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void InstancesTypical(benchmark::State& s) { Instances(s, bench::Drive::kTypical); }
-void InstancesDriven(benchmark::State& s) { Instances(s, bench::Drive::kDriven); }
-
-BENCHMARK(InstancesTypical)->Arg(32);
-BENCHMARK(InstancesDriven)->Arg(32);
+void registerFor(vorn::Kernel kernel) {
+  const std::string k = vorn::kernel_name(kernel);
+  using bench::Drive;
+  using bench::Mode;
+  struct Setting {
+    const char* name;
+    Mode mode;
+    Drive drive;
+    bool everyBlockSize;
+  };
+  for (const Setting& setting : {Setting{"Linear", Mode::kLinear, Drive::kTypical, true},
+                                 Setting{"Analog", Mode::kAnalog, Drive::kTypical, true},
+                                 Setting{"LinearDriven", Mode::kLinear, Drive::kDriven, true},
+                                 Setting{"AnalogDriven", Mode::kAnalog, Drive::kDriven, true},
+                                 Setting{"LinearLoud", Mode::kLinear, Drive::kLoud, false},
+                                 Setting{"AnalogLoud", Mode::kAnalog, Drive::kLoud, false}}) {
+    auto* b = benchmark::RegisterBenchmark((std::string(setting.name) + "/" + k).c_str(),
+                                           processBlocks, setting.mode, setting.drive, kernel);
+    if (setting.everyBlockSize) {
+      b->Arg(32)->Arg(512)->Arg(4096);
+    } else {
+      b->Arg(512);
+    }
+  }
+  benchmark::RegisterBenchmark(("InstancesTypical/" + k).c_str(), Instances, Drive::kTypical,
+                               kernel)
+      ->Arg(32);
+  benchmark::RegisterBenchmark(("InstancesDriven/" + k).c_str(), Instances, Drive::kDriven, kernel)
+      ->Arg(32);
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  for (const vorn::Kernel kernel : vorn::kAllKernels) {
+    if (vorn::kernel_available(kernel)) registerFor(kernel);
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

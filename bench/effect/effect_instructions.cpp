@@ -1,7 +1,7 @@
 // Processes 512-frame blocks after a warm-up, for counting the instructions
 // of processReplacing per frame under callgrind (instructions-per-frame.sh).
-// Arguments: linear|analog typical|driven|loud blocks [kernel]
-// (the kernel by name, "scalar", "neon" ...; default the fastest)
+// Arguments: linear|analog typical|driven|loud blocks [scalar|sse2|avx|neon]
+// Exits with 3 when the kernel named does not run here.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,12 +9,16 @@
 #include "effect_workload.h"
 
 int main(int argc, char** argv) {
-  vorn::Kernel kernel = vorn::fastest_kernel();
-  if (argc < 4 || argc > 5 || (argc == 5 && !bench::kernelNamed(argv[4], kernel)) ||
-      !vorn::kernel_available(kernel)) {
+  if (argc != 4 && argc != 5) {
     std::fprintf(stderr, "usage: %s linear|analog typical|driven|loud blocks [kernel]\n", argv[0]);
     return 2;
   }
+  vorn::Kernel kernel = vorn::fastest_kernel();
+  if (argc == 5 && !bench::kernelNamed(argv[4], kernel)) {
+    std::fprintf(stderr, "no kernel named %s\n", argv[4]);
+    return 2;
+  }
+  if (!vorn::kernel_available(kernel)) return 3;
   const bool analog = std::strcmp(argv[1], "analog") == 0;
   const int blocks = std::atoi(argv[3]);
   constexpr int kFrames = 512;

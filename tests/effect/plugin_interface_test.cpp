@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "kernel_request.h"
 #include "test_host.h"
 
 namespace {
@@ -222,6 +223,18 @@ TEST(PluginPrograms, LongNamesAreCutAndUnknownProgramsIgnored) {
   p.dispatch(effSetProgram, 0, 2);
   p.dispatch(effSetProgram, 0, -1);
   EXPECT_EQ(p.dispatch(effGetProgram), 1);
+}
+
+// A caller may ask for any kernel by its number; only the request's index
+// with a kernel that runs here is answered with 1.
+TEST(PluginIdentity, KernelRequestsNameAKernelThatRuns) {
+  Plugin p;
+  EXPECT_EQ(p.dispatch(effVendorSpecific, vorn::kKernelRequest,
+                       static_cast<VstIntPtr>(vorn::Kernel::kScalar)),
+            1);
+  EXPECT_EQ(p.dispatch(effVendorSpecific, vorn::kKernelRequest, 99), 0);
+  EXPECT_EQ(p.dispatch(effVendorSpecific, vorn::kKernelRequest, -1), 0);
+  EXPECT_EQ(p.dispatch(effVendorSpecific, vorn::kKernelRequest + 1, 0), 0);
 }
 
 }  // namespace

@@ -13,9 +13,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "kernel_request.h"
 #include "test_host.h"
 
 namespace {
@@ -342,6 +344,12 @@ class Twin {
     model_.setRate(rate);
   }
 
+  // Makes the plug-in render with `kernel`; false when it cannot run it here.
+  bool useKernel(vorn::Kernel kernel) {
+    return plugin_.dispatch(effVendorSpecific, vorn::kKernelRequest,
+                            static_cast<VstIntPtr>(kernel)) == 1;
+  }
+
   void set(int index, float value) {
     plugin_.set(index, value);
     model_.set(index, value);
@@ -360,6 +368,11 @@ class Twin {
     plugin_.setSampleRate(hz);
     model_.setRate(hz);
     plugin_.resume();
+  }
+  // A host that changes the rate without suspending first.
+  void changeRateWhileRunning(float hz) {
+    plugin_.setSampleRate(hz);
+    model_.setRate(hz);
   }
   void suspendResume() {
     plugin_.suspend();
@@ -423,9 +436,41 @@ class Twin {
 
 // ------------------------------------------------------------------ renders
 
-TEST(ReferenceRender, LinearGlidesWithResonanceSaturationAndControllers) {
+// Every render runs once with each kernel the plug-in can use here.
+class ReferenceRender : public ::testing::TestWithParam<vorn::Kernel> {
+ protected:
+  // The plug-in and model at `rate`, the plug-in on this test's kernel.
+  Twin& twinAt(float rate, HostState& host) {
+    twin_ = std::make_unique<Twin>(rate, host);
+    if (!twin_->useKernel(GetParam())) {
+      unavailable_ = true;
+      // The scalar loop runs everywhere, SSE2 on every x86-64 processor and
+      // NEON on every 64-bit ARM one.
+      const bool everywhere = GetParam() == vorn::Kernel::kScalar;
+#if defined(__x86_64__)
+      const bool here = everywhere || GetParam() == vorn::Kernel::kSse2;
+#elif defined(__aarch64__)
+      const bool here = everywhere || GetParam() == vorn::Kernel::kNeon;
+#else
+      const bool here = everywhere;
+#endif
+      EXPECT_FALSE(here) << vorn::kernel_name(GetParam()) << " was refused";
+    }
+    return *twin_;
+  }
+  bool unavailable_ = false;
+
+ private:
+  std::unique_ptr<Twin> twin_;
+};
+
+#define SKIP_UNAVAILABLE_KERNEL() \
+  if (unavailable_) GTEST_SKIP() << vorn::kernel_name(GetParam()) << " does not run here"
+
+TEST_P(ReferenceRender, LinearGlidesWithResonanceSaturationAndControllers) {
   HostState host;
-  Twin twin(48000.0f, host);
+  Twin& twin = twinAt(48000.0f, host);
+  SKIP_UNAVAILABLE_KERNEL();
   twin.set(0, 0.55f);
   twin.set(1, 0.65f);
   twin.set(3, 0.62f);
@@ -469,9 +514,10 @@ TEST(ReferenceRender, LinearGlidesWithResonanceSaturationAndControllers) {
   });
 }
 
-TEST(ReferenceRender, AnalogApproachProgramsAndSuspend) {
+TEST_P(ReferenceRender, AnalogApproachProgramsAndSuspend) {
   HostState host;
-  Twin twin(44100.0f, host);
+  Twin& twin = twinAt(44100.0f, host);
+  SKIP_UNAVAILABLE_KERNEL();
   twin.controlChange(0, 11, 100);  // Mode: Analog
   twin.set(5, 0.15f);
   twin.set(0, 0.7f);
@@ -512,10 +558,11 @@ TEST(ReferenceRender, AnalogApproachProgramsAndSuspend) {
   });
 }
 
-TEST(ReferenceRender, TempoSyncFollowsTheHostAndControllers) {
+TEST_P(ReferenceRender, TempoSyncFollowsTheHostAndControllers) {
   HostState host;
   host.timeInfo.tempo = 133.7;
-  Twin twin(96000.0f, host);
+  Twin& twin = twinAt(96000.0f, host);
+  SKIP_UNAVAILABLE_KERNEL();
   twin.set(0, 0.5f);
   twin.set(1, 0.6f);
   twin.set(3, 0.7f);
@@ -556,11 +603,12 @@ TEST(ReferenceRender, TempoSyncFollowsTheHostAndControllers) {
   });
 }
 
-TEST(ReferenceRender, SyncWithoutHostTimeAndARateChange) {
+TEST_P(ReferenceRender, SyncWithoutHostTimeAndARateChange) {
   HostState host;
   host.sendsTimeInfo = false;
   host.timeInfo.tempo = 70.0;  // never read: 120 applies
-  Twin twin(44100.0f, host);
+  Twin& twin = twinAt(44100.0f, host);
+  SKIP_UNAVAILABLE_KERNEL();
   twin.set(0, 0.8f);
   twin.set(6, 0.6f);
   twin.set(3, 0.9f);
@@ -578,5 +626,54 @@ TEST(ReferenceRender, SyncWithoutHostTimeAndARateChange) {
     if (block == 30) twin.set(3, 0.9995f);
   });
 }
+
+// The longest delay, four seconds, at each of the usual rates; once the line
+// is full, a glide moves the read through fractions of a sample at the far
+// end of the line (where it holds the signal's first loud stretch).
+TEST_P(ReferenceRender, LongestDelaysAtTheUsualRates) {
+  for (float rate : {44100.0f, 48000.0f, 96000.0f, 192000.0f}) {
+    SCOPED_TRACE(rate);
+    HostState host;
+    Twin& twin = twinAt(rate, host);
+    SKIP_UNAVAILABLE_KERNEL();
+    twin.set(0, 0.6f);
+    twin.set(1, 0.5f);
+    twin.set(3, 0.8f);
+    twin.set(7, 1.0f);
+    twin.set(2, 1.0f);
+    constexpr int kBlockFrames = 4096;
+    const int full = static_cast<int>(4.3f * rate) / kBlockFrames;
+    twin.render(4.7, {kBlockFrames}, [&](int block) {
+      if (block == full) twin.set(2, 0.985f);
+    });
+  }
+}
+
+// Rate changes between the usual rates while audio runs: each gives new
+// lines, and delays and filters follow the rate; a glide through the new
+// line's signal follows each.
+TEST_P(ReferenceRender, RateChangesWhileRunning) {
+  HostState host;
+  Twin& twin = twinAt(44100.0f, host);
+  SKIP_UNAVAILABLE_KERNEL();
+  twin.set(0, 0.7f);
+  twin.set(3, 0.7f);
+  twin.set(4, 0.5f);
+  twin.set(7, 0.05f);
+  twin.set(2, 0.45f);
+  twin.render(1.0, {512});
+  for (float rate : {192000.0f, 48000.0f, 96000.0f, 44100.0f}) {
+    SCOPED_TRACE(rate);
+    twin.changeRateWhileRunning(rate);
+    twin.render(1.2, {256, 1024}, [&](int block) {
+      if (block == 60) twin.set(2, block % 2 ? 0.3f : 0.9f);
+    });
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKernel, ReferenceRender, ::testing::ValuesIn(vorn::kAllKernels),
+                         [](const ::testing::TestParamInfo<vorn::Kernel>& info) {
+                           return std::string(vorn::kernel_name(info.param));
+                         });
 
 }  // namespace
