@@ -3,122 +3,35 @@
 #include <gtest/gtest.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
-#include <array>
 #include <atomic>
-#include <filesystem>
-#include <fstream>
-#include <functional>
 #include <thread>
 
-#include "brassvelour_instance.h"
 #include "cnag_splash.h"
-#include "gui/core/cframe.h"
-#include "x_test_server.h"
+#include "editor_panel_fixture.h"
 
 namespace {
 
-constexpr int kParentX = 100;
-constexpr int kParentY = 100;
-// Middle of the splash's close strip and donation strip, in editor coordinates.
-constexpr int kCloseStripX = 51 + 200, kCloseStripY = 137 + 52;
-constexpr int kDonationStripX = 51 + 100, kDonationStripY = 137 + 32;
-
-class EditorPanel : public ::testing::Test, public HostDisplay {
- protected:
-  EditorPanel() : HostDisplay(kParentX, kParentY, 500, 375) {}
-  void SetUp() override {
-    if (!ready()) GTEST_SKIP() << "Xvfb is not available";
-    plugin.openIn(parent);
-    plugin.idleFor(100);
-  }
-  void closeSplash() {
-    click(kCloseStripX, kCloseStripY);
-    plugin.idleFor(50);
-    plugin.takeHostCalls();
-  }
-  void click(int x, int y) { user->click(kParentX + x, kParentY + y); }
-  // The user's hand moves on its own while the host keeps idling the editor.
-  void gesture(const std::function<void(XTestClient&)>& hand, int idleMs = 700) {
-    std::thread thread([&] {
-      XTestClient other(server.displayName());
-      hand(other);
-    });
-    plugin.idleFor(idleMs);
-    thread.join();
-    plugin.idleFor(50);
-  }
-  static void drag(XTestClient& hand, int x, int y, int dx, int dy) {
-    hand.movePointer(kParentX + x, kParentY + y);
-    hand.pressButton(1);
-    for (int step = 1; step <= 10; ++step) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(15));
-      hand.movePointer(kParentX + x + dx * step / 10, kParentY + y + dy * step / 10);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    hand.releaseButton(1);
-  }
-  std::array<float, 11> parameters() {
-    std::array<float, 11> values{};
-    for (int i = 0; i < 11; ++i) values[i] = plugin.parameter(i);
-    return values;
-  }
-  // Exactly one parameter moved, and the host saw one whole gesture on it.
-  void expectGestureOn(int index, const std::array<float, 11>& before) {
-    const auto after = parameters();
-    for (int i = 0; i < 11; ++i) {
-      if (i == index)
-        EXPECT_NE(after[i], before[i]) << "parameter " << i;
-      else
-        EXPECT_EQ(after[i], before[i]) << "parameter " << i << " moved by a gesture on " << index;
-    }
-    const auto calls = plugin.takeHostCalls();
-    ASSERT_GE(calls.size(), 3u) << index;
-    EXPECT_EQ(calls.front(), "begin " + std::to_string(index));
-    EXPECT_EQ(calls.back(), "end " + std::to_string(index));
-    for (std::size_t i = 1; i + 1 < calls.size(); ++i)
-      EXPECT_EQ(calls[i], "automate " + std::to_string(index));
-  }
-  void screenshot(const char* name) {
-    user->savePng(parent, std::string(ARTIFACT_DIR) + "/" + name);
-  }
-
-  BrassvelourInstance plugin;
-};
-
 TEST_F(EditorPanel, OpensWithTheSplashWhoseCloseStripRevealsTheWorkingPanel) {
   screenshot("editor-splash.png");
-  ASSERT_NE(plugin.editor().getFrame()->getModalView(), nullptr);
+  ASSERT_NE(frame()->getModalView(), nullptr);
   const auto before = parameters();
   click(249, 80);  // above the delay knob, under the splash: blocked
   plugin.idleFor(50);
   EXPECT_EQ(parameters(), before);
   const auto splashLook = user->areaHash(parent, 60, 150, 300, 60);
   closeSplash();
-  EXPECT_EQ(plugin.editor().getFrame()->getModalView(), nullptr);
+  EXPECT_EQ(frame()->getModalView(), nullptr);
   EXPECT_NE(user->areaHash(parent, 60, 150, 300, 60), splashLook);
   screenshot("editor-panel.png");
 }
 
 TEST_F(EditorPanel, TheDonationStripOpensThePageAndTheSplashStays) {
-  const std::string folder = std::string(ARTIFACT_DIR) + "/fake-xdg-open";
-  std::filesystem::create_directories(folder);
-  const std::string opened = folder + "/opened.txt";
-  std::filesystem::remove(opened);
-  {
-    std::ofstream script(folder + "/xdg-open");
-    script << "#!/bin/sh\necho \"$1\" > '" << opened << "'\n";
-  }
-  std::filesystem::permissions(folder + "/xdg-open", std::filesystem::perms::owner_all);
-  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-  setenv("PATH", (folder + ":" + path).c_str(), 1);
-  click(kDonationStripX, kDonationStripY);
-  plugin.idleFor(300);
-  setenv("PATH", path.c_str(), 1);
-  std::ifstream result(opened);
-  std::string url;
-  std::getline(result, url);
-  EXPECT_EQ(url, kDonationUrl);
-  EXPECT_NE(plugin.editor().getFrame()->getModalView(), nullptr);
+  useStandInBrowser();
+  const CRect splash = splashArea();
+  click(splash.left + 100, splash.top + 32);
+  EXPECT_EQ(pagesOpened(1, 3000), 1);
+  EXPECT_EQ(lastPageOpened(), kDonationUrl);
+  EXPECT_NE(frame()->getModalView(), nullptr);
 }
 
 TEST_F(EditorPanel, EachControlChangesExactlyItsParameterInOneHostGesture) {

@@ -1,7 +1,7 @@
 // The editor bridge between an effect and its frame, on a headless frame.
 #include <gtest/gtest.h>
 
-#include <thread>
+#include <cstdint>
 
 #include "audio_effect_x.h"
 #include "gui/bridge/aeff_gui_editor.h"
@@ -57,7 +57,10 @@ class HeadlessEditor : public AEffGUIEditor {
     return true;
   }
   void close() override { deleteFrame(); }
+  // A clock that moves only when the test moves it.
+  std::uint32_t getTicks() override { return ticks; }
   DirtyCounter* view = nullptr;
+  std::uint32_t ticks = AEffGUIEditor::getTicks();
 };
 
 class SilentEffect : public AudioEffectX {
@@ -88,25 +91,27 @@ TEST(AEffGUIEditor, AnswersItsRectangleOpenOrNot) {
   EXPECT_EQ(again, rect);
 }
 
-TEST(AEffGUIEditor, IdleStuffMakesAFullPassAtMostEveryHundredMilliseconds) {
+TEST(AEffGUIEditor, IdleStuffMakesAFullPassEveryHundredMillisecondsOrUpToFiftyEarly) {
   Instance instance;
-  instance.editor->open(nullptr);
-  gMasterIdles = 0;
-  instance.editor->view->draws = 0;
-  instance.editor->view->setDirty(true);
-  instance.editor->doIdleStuff();
-  EXPECT_EQ(gMasterIdles, 1);
-  EXPECT_EQ(instance.editor->view->draws, 1);
-  // The host's effEditIdle from inside masterIdle drew nothing more.
-  instance.editor->view->setDirty(true);
-  std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  instance.editor->doIdleStuff();
-  EXPECT_EQ(gMasterIdles, 1);
-  EXPECT_EQ(instance.editor->view->draws, 1);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  instance.editor->doIdleStuff();  // 40 ms early: close enough for a full pass
-  EXPECT_EQ(gMasterIdles, 2);
-  EXPECT_EQ(instance.editor->view->draws, 2);
+  HeadlessEditor& editor = *instance.editor;
+  editor.open(nullptr);
+  const std::uint32_t start = editor.ticks;
+  // Milliseconds after the first call, and whether the call makes a full
+  // pass. A call before its time gives the window events 4 ms first, so the
+  // pass after one at 0 comes from 46 on; the next, from 50 after that.
+  const struct {
+    std::uint32_t at;
+    bool full;
+  } calls[] = {{0, true},   {10, false}, {45, false}, {46, true},
+               {95, false}, {96, true},  {300, true}};
+  for (const auto& call : calls) {
+    const int masterIdles = gMasterIdles, draws = editor.view->draws;
+    editor.view->setDirty(true);
+    editor.ticks = start + call.at;
+    editor.doIdleStuff();
+    EXPECT_EQ(gMasterIdles - masterIdles, call.full ? 1 : 0) << "at " << call.at;
+    EXPECT_EQ(editor.view->draws - draws, call.full ? 1 : 0) << "at " << call.at;
+  }
 }
 
 TEST(AEffGUIEditor, AHostClosingTheEditorFromMasterIdleDuringADragDoesNotPullTheFrameAway) {
