@@ -252,7 +252,7 @@ void VornBrassvelour::getParameterLabel(VstInt32 index, char* label) {
 }
 
 bool VornBrassvelour::getEffectName(char* name) {
-  writeText(name, "Brassvelour 1.0.2");
+  writeText(name, "Brassvelour " BRASSVELOUR_VERSION);
   return true;
 }
 

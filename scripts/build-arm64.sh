@@ -15,7 +15,7 @@ if [ $# -lt 1 ] || [ "${1#-}" != "$1" ]; then
   exit 2
 fi
 dir=$1; shift
-"$top/scripts/install-deps.sh" build arm64
+"$top/scripts/install-deps.sh" "$top/scripts/packages/build.txt" "$top/scripts/packages/arm64.txt"
 sysroot="${BRASSVELOUR_ARM64_SYSROOT:-${XDG_CACHE_HOME:-$HOME/.cache}/brassvelour/arm64-sysroot}"
 "$top/scripts/arm64/make-sysroot.sh" "$sysroot"
 cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=Release \

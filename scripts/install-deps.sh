@@ -1,16 +1,14 @@
 #!/usr/bin/env bash
-# install-deps.sh [LIST...]: installs the Debian packages listed in
-# scripts/packages/*.txt (or only in the lists named, as `build` for
-# scripts/packages/build.txt) that are not installed yet. Runs apt-get update
-# at most once, and only when something is missing. Works as root and, through sudo, as a normal user.
+# install-deps.sh [LIST...]
+# Installs the Debian packages listed in the given files (default
+# scripts/packages/*.txt, what the build and the tests need) that are not
+# installed yet. Runs apt-get update at most once, and only when something is
+# missing. Works as root and, through sudo, as a normal user.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
-lists=("$here"/packages/*.txt)
-if [ $# -gt 0 ]; then
-  lists=()
-  for name in "$@"; do lists+=("$here/packages/$name.txt"); done
-fi
+lists=("$@")
+[ ${#lists[@]} -gt 0 ] || lists=("$here"/packages/*.txt)
 wanted=$(cat "${lists[@]}" | sed -e 's/#.*//' | tr -s ' \t' '\n' | grep -v '^$' | sort -u)
 missing=()
 for pkg in $wanted; do

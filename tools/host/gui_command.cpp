@@ -12,6 +12,7 @@
 #include "plugin_loader.h"
 #include "plugin_setup.h"
 #include "realtime_player.h"
+#include "state_file.h"
 
 namespace {
 
@@ -116,5 +117,12 @@ int runGui(const GuiOptions& options) {
   host.automation = nullptr;
   activation.stop();
   if (!options.quiet) std::fprintf(stderr, "vsthost: editor closed\n");
+  // Kept only when the window was closed, not when vsthost was interrupted.
+  if (options.saveStateOnClose && interrupt::pendingSignal() == 0) {
+    writeStateFile(*options.saveStateOnClose, captureState(*plugin));
+    if (!options.quiet) {
+      std::fprintf(stderr, "vsthost: state saved to %s\n", options.saveStateOnClose->c_str());
+    }
+  }
   return 0;
 }

@@ -20,7 +20,7 @@ std::string joined(const std::vector<std::string>& words) {
 
 }  // namespace
 
-void printInfoText(const PluginInfo& info, std::ostream& out) {
+void printInfoText(const PluginInfo& info, std::ostream& out, bool allCapabilities) {
   out << "Plug-in:        " << info.path << '\n'
       << "Effect name:    " << info.effectName << '\n'
       << "Vendor:         " << info.vendor << '\n'
@@ -51,8 +51,17 @@ void printInfoText(const PluginInfo& info, std::ostream& out) {
     std::snprintf(index, sizeof index, "%4zu", i);
     out << index << "  " << info.programs[i] << '\n';
   }
-  out << "Can do:\n";
+  // Most plug-ins know only a few of the capabilities asked: the rest would bury them.
+  std::size_t unknown = 0;
+  for (const CapabilityAnswer& c : info.capabilities) unknown += c.answer == 0 ? 1 : 0;
+  if (allCapabilities || unknown == 0) {
+    out << "Can do:\n";
+  } else {
+    out << "Can do (" << unknown << " of " << info.capabilities.size()
+        << " answered unknown; --all-capabilities lists them):\n";
+  }
   for (const CapabilityAnswer& c : info.capabilities) {
+    if (c.answer == 0 && !allCapabilities) continue;
     out << "  " << c.capability << ": " << capabilityAnswerText(c.answer) << '\n';
   }
 }

@@ -5,5 +5,7 @@
 
 #include "plugin_info.h"
 
-void printInfoText(const PluginInfo& info, std::ostream& out);
+// Lists the capabilities the plug-in answered yes or no to, and all of them
+// (with "unknown") when `allCapabilities` is set. JSON always has every answer.
+void printInfoText(const PluginInfo& info, std::ostream& out, bool allCapabilities = false);
 void printInfoJson(const PluginInfo& info, std::ostream& out);

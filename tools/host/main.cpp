@@ -48,7 +48,7 @@ int runInfo(const InfoOptions& options) {
   if (options.json) {
     printInfoJson(info, std::cout);
   } else {
-    printInfoText(info, std::cout);
+    printInfoText(info, std::cout, options.allCapabilities);
   }
   std::cout.flush();
   return 0;

@@ -27,21 +27,32 @@ const char* const kGeneralHelp =
     "errors. Run 'vsthost help COMMAND' for the options of one command.\n";
 
 const char* const kInfoHelp =
-    "usage: vsthost info PLUGIN [--json] [--rate HZ] [--block N] [--program N]\n"
-    "                    [--param INDEX|NAME=VALUE ...]\n"
-    "Prints names, identity, flags, channels, parameters, programs and capability answers.\n";
+    "usage: vsthost info PLUGIN [options]\n"
+    "Prints names, identity, flags, channels, parameters, programs and the capabilities\n"
+    "the plug-in answered yes or no to.\n"
+    "  --json                     print the same as one JSON object (with every answer)\n"
+    "  --all-capabilities         also list the capabilities it answered 'unknown' to\n"
+    "  --rate HZ                  sample rate to set (default 44100)\n"
+    "  --block N                  block size in frames (default 512)\n"
+    "  --state FILE               load a state saved with --save-state first\n"
+    "  --program N                select program N\n"
+    "  --param INDEX|NAME=VALUE   set a parameter (normalised value in [0, 1]); repeatable\n"
+    "  --save-state FILE          save the program, its name and every parameter to FILE\n";
 
 const char* const kRenderHelp =
     "usage: vsthost render PLUGIN IN OUT [options]\n"
     "Reads IN (any format libsndfile reads) and writes OUT (.wav, 32-bit float by default,\n"
     "or .flac) at IN's sample rate. A mono IN feeds every plug-in input. IN or OUT may be\n"
     "- for standard input or output (OUT then is a WAV stream).\n"
+    "  --state FILE               load a state saved with --save-state first\n"
     "  --program N                select program N before processing\n"
     "  --param INDEX|NAME=VALUE   set a parameter (normalised value in [0, 1]); repeatable\n"
     "  --at SECONDS               the following --param, --cc and --note options happen at\n"
     "                             SECONDS\n"
     "                             (applied at the first block boundary at or after it)\n"
     "  --cc [CHANNEL:]CC=VALUE    send a MIDI control change (channel 1-16, values 0-127)\n"
+    "  --save-state FILE          save the state the render starts from (program, its name\n"
+    "                             and every parameter) to FILE\n"
     "  --note [CHANNEL:]NOTE=VELOCITY[/SECONDS]\n"
     "                             play a MIDI note (held 0.5 s unless SECONDS is given)\n"
     "  --tempo BPM                tempo reported in the time info (default 120)\n"
@@ -56,16 +67,26 @@ const char* const kRenderHelp =
     "  -q, --quiet                no progress bar and no summary; warnings and errors only\n";
 
 const char* const kGuiHelp =
-    "usage: vsthost gui PLUGIN [--play FILE] [--program N] [--param INDEX|NAME=VALUE ...]\n"
-    "                   [--tempo BPM] [--no-time-info] [--block N] [--close-after SECONDS]\n"
+    "usage: vsthost gui PLUGIN [options]\n"
     "Opens the plug-in's editor in a window and prints automation gestures as they arrive.\n"
-    "  --play FILE            loop FILE through the plug-in at real-time pace (no sound card)\n"
-    "  --close-after SECONDS  close the window by itself after SECONDS (for scripts)\n"
-    "  -q, --quiet            print gestures only, no status lines\n";
+    "  --play FILE                loop FILE through the plug-in at real-time pace (no sound\n"
+    "                             card)\n"
+    "  --state FILE               load a state saved with --save-state first\n"
+    "  --program N                select program N\n"
+    "  --param INDEX|NAME=VALUE   set a parameter (normalised value in [0, 1]); repeatable\n"
+    "  --tempo BPM                tempo reported in the time info (default 120)\n"
+    "  --no-time-info             report no time info at all\n"
+    "  --block N                  block size in frames (default 512)\n"
+    "  --save-state FILE          save the state the editor leaves (program, its name and\n"
+    "                             every parameter) to FILE when the window closes\n"
+    "  --close-after SECONDS      close the window by itself after SECONDS (for scripts)\n"
+    "  -q, --quiet                print gestures only, no status lines\n";
 
 const char* const kDemoHelp =
-    "usage: vsthost demo-signal OUT [--rate HZ] [-q]\n"
-    "Writes a mono test signal: two bars of drum-like hits at 120 bpm, then a chord.\n";
+    "usage: vsthost demo-signal OUT [options]\n"
+    "Writes a mono test signal: two bars of drum-like hits at 120 bpm, then a chord.\n"
+    "  --rate HZ                  sample rate (default 44100)\n"
+    "  -q, --quiet                print nothing but errors\n";
 
 // Walks the argument list; options may come before, between or after the positional arguments.
 class ArgumentCursor {
@@ -248,6 +269,8 @@ bool parseSetupOption(const std::string& option, ArgumentCursor& cursor,
   } else if (option == "--block") {
     setup.blockSize =
         parseInteger(cursor.valueOf(option, inlineValue), "--block", 1, kMaxBlockSize);
+  } else if (option == "--state") {
+    setup.stateFile = cursor.valueOf(option, inlineValue);
   } else {
     return false;
   }
@@ -275,6 +298,10 @@ Command parseInfo(ArgumentCursor& cursor) {
     if (option == "--help" || option == "-h") return HelpRequest{kInfoHelp};
     if (option == "--json") {
       options.json = true;
+    } else if (option == "--all-capabilities") {
+      options.allCapabilities = true;
+    } else if (option == "--save-state") {
+      options.setup.saveStateFile = cursor.valueOf(option, inlineValue);
     } else if (option == "--rate") {
       options.sampleRate = parseSampleRate(cursor.valueOf(option, inlineValue));
     } else if (isQuietOption(option)) {
@@ -331,6 +358,8 @@ Command parseRender(ArgumentCursor& cursor) {
       options.showProgress = false;
     } else if (option == "--allow-nonfinite") {
       options.allowNonFinite = true;
+    } else if (option == "--save-state") {
+      options.setup.saveStateFile = cursor.valueOf(option, inlineValue);
     } else if (isQuietOption(option)) {
       options.quiet = true;
       options.showProgress = false;
@@ -357,6 +386,8 @@ Command parseGui(ArgumentCursor& cursor) {
     if (option == "--help" || option == "-h") return HelpRequest{kGuiHelp};
     if (option == "--play") {
       options.playFile = cursor.valueOf(option, inlineValue);
+    } else if (option == "--save-state") {
+      options.saveStateOnClose = cursor.valueOf(option, inlineValue);
     } else if (option == "--close-after") {
       options.closeAfterSeconds = parsePositive(cursor.valueOf(option, inlineValue), option);
     } else if (option == "--tempo") {

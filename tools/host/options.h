@@ -39,6 +39,8 @@ struct PluginSetup {
   std::optional<int> program;
   std::vector<ParameterSetting> parameters;
   int blockSize = 512;
+  std::optional<std::string> stateFile;      // loaded before --program and --param
+  std::optional<std::string> saveStateFile;  // written once they are applied
 };
 
 enum class SampleFormat { Default, Float32, Pcm16, Pcm24 };
@@ -46,6 +48,7 @@ enum class SampleFormat { Default, Float32, Pcm16, Pcm24 };
 struct InfoOptions {
   PluginSetup setup;
   bool json = false;
+  bool allCapabilities = false;  // also the capabilities the plug-in does not know
   double sampleRate = 44100.0;
 };
 
@@ -66,6 +69,7 @@ struct RenderOptions {
 struct GuiOptions {
   PluginSetup setup;
   std::optional<std::string> playFile;
+  std::optional<std::string> saveStateOnClose;  // what the editor left, once it is closed
   std::optional<double> closeAfterSeconds;
   TransportSettings transport;
   bool timeInfo = true;

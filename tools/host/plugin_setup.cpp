@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "host_error.h"
+#include "state_file.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ int resolveParameter(const Plugin& plugin, const std::string& key) {
 }
 
 void applySetup(const Plugin& plugin, const PluginSetup& setup) {
+  if (setup.stateFile) applyState(plugin, readStateFile(*setup.stateFile), *setup.stateFile);
   if (setup.program) {
     const int count = plugin.effect()->numPrograms;
     if (*setup.program >= count) {
@@ -55,4 +57,5 @@ void applySetup(const Plugin& plugin, const PluginSetup& setup) {
   for (const ParameterSetting& setting : setup.parameters) {
     plugin.setParameter(resolveParameter(plugin, setting.key), setting.value);
   }
+  if (setup.saveStateFile) writeStateFile(*setup.saveStateFile, captureState(plugin));
 }

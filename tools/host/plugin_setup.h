@@ -10,5 +10,6 @@
 // Throws HostError for an index out of range or an unknown name.
 int resolveParameter(const Plugin& plugin, const std::string& key);
 
-// Selects the program, then sets the parameters, in the order given.
+// Loads the state file, selects the program, then sets the parameters in the
+// order given; saves the resulting state when asked to.
 void applySetup(const Plugin& plugin, const PluginSetup& setup);

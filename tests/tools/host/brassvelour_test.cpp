@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "direct_drive.h"
@@ -55,6 +56,23 @@ TEST_F(VsthostBrassvelour, InfoShowsTheDelaysIdentityAndParameters) {
   EXPECT_NE(viaBundle.out.find("Effect name:    Brassvelour 1.0.2\n"), std::string::npos);
 }
 
+// Brassvelour knows 3 of the 28 capabilities asked: only those are listed
+// unless all are asked for.
+TEST_F(VsthostBrassvelour, InfoListsTheCapabilitiesAnsweredYesOrNo) {
+  const RunResult answered = runVsthost({"info", kPlugin});
+  ASSERT_EQ(answered.exitCode, 0) << answered.err;
+  const std::string tail = answered.out.substr(answered.out.find("Can do"));
+  EXPECT_EQ(tail,
+            "Can do (25 of 28 answered unknown; --all-capabilities lists them):\n"
+            "  receiveVstEvents: yes\n  receiveVstMidiEvent: yes\n  receiveVstTimeInfo: yes\n");
+  const RunResult all = runVsthost({"info", kPlugin, "--all-capabilities"});
+  ASSERT_EQ(all.exitCode, 0) << all.err;
+  EXPECT_EQ(linesStartingWith(all.out, "  ").size() - linesStartingWith(answered.out, "  ").size(),
+            25u);
+  EXPECT_NE(all.out.find("Can do:\n"), std::string::npos);
+  EXPECT_NE(all.out.find("  offline: unknown\n"), std::string::npos) << all.out;
+}
+
 TEST_F(VsthostBrassvelour, InfoShowsEachUnitOnceAndTheDelayAHostWouldShow) {
   const RunResult defaults = runVsthost({"info", kPlugin});
   ASSERT_EQ(defaults.exitCode, 0) << defaults.err;
@@ -102,6 +120,47 @@ TEST_F(VsthostBrassvelour, RenderMatchesDrivingThePluginDirectly) {
   const Audio rendered = readAudio(folder.file("out.wav"));
   ASSERT_EQ(rendered.samples.size(), direct.samples.size());
   EXPECT_TRUE(rendered.samples == direct.samples);
+}
+
+// Every parameter away from its default, Sync on and program 1 renamed (in
+// the file, as a user would): a fresh process restores all of it and renders
+// the very same samples.
+TEST_F(VsthostBrassvelour, SavedStateComesBackWholeAndRendersTheSame) {
+  writeAudio(folder.file("in.wav"), click(2, 44100, 0.3, 0.1));
+  const std::string state = folder.file("dub.state");
+  auto render = [&](const std::string& out, std::vector<std::string> extra) {
+    std::vector<std::string> args = {"render",         kPlugin,  folder.file("in.wav"),
+                                     folder.file(out), "--tail", "1.5",
+                                     "--tempo",        "130"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const RunResult run = runVsthost(args);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    return readAudio(folder.file(out));
+  };
+  const Audio saved = render(
+      "saved.wav",
+      {"--program",    "1",         "--param", "FeedBack=0.55",  "--param", "Mix Dry/Wet=0.7",
+       "--param",      "Delay=0.3", "--param", "Cutoff=0.6",     "--param", "Resonance=0.2",
+       "--param",      "ITime=0.1", "--param", "Saturation=0.3", "--param", "Max Delay=0.5",
+       "--param",      "Sync=1",    "--param", "Resolution=0.6", "--param", "Mode=1",
+       "--save-state", state});
+  std::string text = readTextFile(state);
+  const std::string program = "program 1 Brassvelour\n";
+  ASSERT_NE(text.find(program), std::string::npos) << text;
+  text.replace(text.find(program), program.size(), "program 1 Slow dub\n");
+  std::ofstream(state) << text;
+
+  EXPECT_TRUE(render("loaded.wav", {"--state", state}).samples == saved.samples);
+  EXPECT_FALSE(render("default.wav", {}).samples == saved.samples);
+  const RunResult info =
+      runVsthost({"info", "--json", kPlugin, "--state", state, "--save-state", state + "2"});
+  ASSERT_EQ(info.exitCode, 0) << info.err;
+  EXPECT_NE(info.out.find("\"currentProgram\":1,\"programs\":[\"Brassvelour\",\"Slow dub\"]"),
+            std::string::npos)
+      << info.out;
+  EXPECT_NE(info.out.find("\"name\":\"Sync\",\"label\":\"\",\"display\":\"On\""), std::string::npos)
+      << info.out;
+  EXPECT_EQ(readTextFile(state + "2"), text);
 }
 
 }  // namespace

@@ -93,6 +93,19 @@ TEST_F(VsthostGui, PlayRunsTheFileAtRealTimePaceInTheBackground) {
   EXPECT_NE(blocks.back().find(" level 2"), std::string::npos) << "real-time process level";
 }
 
+// The probe's editor moves Gain to 0.75 at its tenth idle: the saved state is
+// what the editor left, not what the command line set.
+TEST_F(VsthostGui, SavesTheStateTheEditorLeavesWhenTheWindowCloses) {
+  const std::string state = folder.file("edited.state");
+  const RunResult run = runVsthost({"gui", PROBE_PLUGIN, "--param", "Gain=0.3", "--param",
+                                    "Offset=0.125", "--close-after", "1", "--save-state", state},
+                                   {{"DISPLAY", xvfb.name()}});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(readTextFile(state),
+            "vsthost-state 1\nplugin 0x50726265 Probe\nprogram 0 Unity\n"
+            "parameter 0 0.75 Gain\nparameter 1 0.125 Offset\n");
+}
+
 TEST_F(VsthostGui, GestureTextIsReadAfterThePluginProcessedTheChange) {
   // The probe works Gain's text out while processing, as many plug-ins do.
   writeAudio(folder.file("loop.wav"), ramp(1, 48000, 0.25));
