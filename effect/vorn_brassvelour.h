@@ -72,6 +72,10 @@ class VornBrassvelour : public AudioEffectX {
   // changes nothing, when the kernel is not available.
   bool useKernel(vorn::Kernel kernel);
 
+  // The tempo tempo sync works with, in beats per minute: the host's, as
+  // read when Sync was last switched on, or the default.
+  float syncTempoBpm() const { return tempo.load(std::memory_order_relaxed); }
+
  private:
   // A delay recomputation's result, before it is made current.
   struct DelayLengths {

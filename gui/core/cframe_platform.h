@@ -6,6 +6,7 @@
 
 #include <cairo.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "gui/core/cdraw_types.h"
@@ -61,4 +62,7 @@ class CFramePlatform {
   // Holds the window system's keyboard focus while a view that takes keys
   // is focused, and gives it back when none is: keys are the host's otherwise.
   virtual void setKeyboardFocus(bool wanted) { (void)wanted; }
+  // The window system's id of the frame's own window, for hosts that embed
+  // it by id; 0 when there is none.
+  virtual std::uintptr_t nativeWindow() const { return 0; }
 };

@@ -44,6 +44,7 @@ class X11FramePlatform : public CFramePlatform {
   void dispatchEvents(int waitMilliseconds) override;
   void releasePointer() override;
   void setKeyboardFocus(bool wanted) override;
+  std::uintptr_t nativeWindow() const override { return window; }
 
   xcb_window_t windowId() const { return window; }
   // How drawing reaches the window (for tests and measurements).

@@ -1,0 +1,354 @@
+// The DSP binary driven directly as an LV2 host drives it, next to the VST
+// 2.4 build driven as a VST host drives it: same bits at changing block
+// sizes with MIDI and tempo, the effect's own rewrite kept, rates refused,
+// state saved and restored. Runs in the sanitizer builds too.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <lv2/atom/forge.h>
+#include <lv2/core/lv2.h>
+#include <lv2/midi/midi.h>
+#include <lv2/state/state.h>
+#include <lv2/time/time.h>
+#include <lv2/urid/urid.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "lv2_ports.h"
+#include "vst_abi.h"
+
+namespace {
+using namespace brassvelour_lv2;
+
+// The host's URI map.
+class UriMap {
+ public:
+  LV2_URID map(const char* uri) {
+    auto [it, added] = ids_.emplace(uri, static_cast<LV2_URID>(ids_.size() + 1));
+    return it->second;
+  }
+  LV2_URID_Map feature{this, [](LV2_URID_Map_Handle self, const char* uri) {
+                         return static_cast<UriMap*>(self)->map(uri);
+                       }};
+
+ private:
+  std::map<std::string, LV2_URID> ids_;
+};
+
+template <typename Symbol>
+Symbol symbolIn(const char* path, const char* name) {
+  void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  EXPECT_NE(library, nullptr) << dlerror();
+  return library ? reinterpret_cast<Symbol>(dlsym(library, name)) : nullptr;
+}
+
+constexpr int kFrames = 4096;  // the longest block
+constexpr double kRate = 44100.0;
+
+// One instance of the LV2 plug-in with every port connected.
+class Lv2Instance {
+ public:
+  explicit Lv2Instance(double rate = kRate) {
+    auto entry = symbolIn<const LV2_Descriptor* (*)(std::uint32_t)>(LV2_DSP, "lv2_descriptor");
+    descriptor = entry ? entry(0) : nullptr;
+    if (!descriptor) return;
+    handle = descriptor->instantiate(descriptor, rate, "", features);
+    if (!handle) return;
+    for (std::uint32_t i = 0; i < kNumParameterPorts; ++i)
+      descriptor->connect_port(handle, i, &controls[i]);
+    descriptor->connect_port(handle, kInputLeft, inputs[0].data());
+    descriptor->connect_port(handle, kInputRight, inputs[1].data());
+    descriptor->connect_port(handle, kOutputLeft, outputs[0].data());
+    descriptor->connect_port(handle, kOutputRight, outputs[1].data());
+    descriptor->connect_port(handle, kEvents, events.data());
+    for (std::uint32_t i = kInputLevel; i < kNumPorts; ++i)
+      descriptor->connect_port(handle, i, &reports[i - kInputLevel]);
+    descriptor->activate(handle);
+    clearEvents();
+  }
+  ~Lv2Instance() {
+    if (!handle) return;
+    descriptor->deactivate(handle);
+    descriptor->cleanup(handle);
+  }
+  void clearEvents() {
+    lv2_atom_forge_init(&forge, &uris.feature);
+    lv2_atom_forge_set_buffer(&forge, reinterpret_cast<std::uint8_t*>(events.data()),
+                              events.size() * sizeof(events[0]));
+    lv2_atom_forge_sequence_head(&forge, &sequence, 0);
+  }
+  void addControlChange(std::int64_t frame, std::uint8_t controller, std::uint8_t value) {
+    const std::uint8_t message[3] = {0xB3, controller, value};
+    lv2_atom_forge_frame_time(&forge, frame);
+    lv2_atom_forge_atom(&forge, 3, uris.map(LV2_MIDI__MidiEvent));
+    lv2_atom_forge_write(&forge, message, 3);
+  }
+  void addTempo(std::int64_t frame, float tempoBpm) {
+    lv2_atom_forge_frame_time(&forge, frame);
+    LV2_Atom_Forge_Frame object;
+    lv2_atom_forge_object(&forge, &object, 0, uris.map(LV2_TIME__Position));
+    lv2_atom_forge_key(&forge, uris.map(LV2_TIME__beatsPerMinute));
+    lv2_atom_forge_float(&forge, tempoBpm);
+    lv2_atom_forge_pop(&forge, &object);
+  }
+  void run(int frames) {
+    descriptor->run(handle, static_cast<std::uint32_t>(frames));
+    clearEvents();
+  }
+  float report(std::uint32_t port) const { return reports[port - kInputLevel]; }
+  const LV2_State_Interface* state() const {
+    return static_cast<const LV2_State_Interface*>(
+        descriptor->extension_data(LV2_STATE__interface));
+  }
+
+  UriMap uris;
+  LV2_Feature mapFeature{LV2_URID__map, &uris.feature};
+  const LV2_Feature* features[2] = {&mapFeature, nullptr};
+  const LV2_Descriptor* descriptor = nullptr;
+  LV2_Handle handle = nullptr;
+  float controls[kNumParameterPorts] = {0.0f, 0.5f,  0.5f, 1.0f, 0.0f, 0.5f,
+                                        0.0f, 0.25f, 0.0f, 0.0f, 0.0f};
+  std::array<std::vector<float>, 2> inputs{std::vector<float>(kFrames),
+                                           std::vector<float>(kFrames)};
+  std::array<std::vector<float>, 2> outputs{std::vector<float>(kFrames),
+                                            std::vector<float>(kFrames)};
+  std::vector<std::uint64_t> events = std::vector<std::uint64_t>(1024);
+  float reports[kNumPorts - kInputLevel] = {};
+  LV2_Atom_Forge forge{};
+  LV2_Atom_Forge_Frame sequence{};
+};
+
+// The VST 2.4 build as a VST host drives it, with a tempo in its time info.
+class VstInstance {
+ public:
+  VstInstance() {
+    auto entry = symbolIn<AEffect* (*)(audioMasterCallback)>(VST_PLUGIN, "VSTPluginMain");
+    current = this;
+    effect = entry ? entry(&callback) : nullptr;
+    if (!effect) return;
+    dispatch(effOpen);
+    dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(kRate));
+    dispatch(effMainsChanged, 0, 1);
+  }
+  ~VstInstance() {
+    if (!effect) return;
+    dispatch(effMainsChanged, 0, 0);
+    dispatch(effClose);
+  }
+  VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
+                     float opt = 0.0f) {
+    return effect->dispatcher(effect, opcode, index, value, ptr, opt);
+  }
+  void controlChange(std::uint8_t controller, std::uint8_t value) {
+    VstMidiEvent message{};
+    message.type = kVstMidiType;
+    message.byteSize = sizeof message;
+    message.midiData[0] = static_cast<char>(0xB3);
+    message.midiData[1] = static_cast<char>(controller);
+    message.midiData[2] = static_cast<char>(value);
+    VstEvents list{};
+    list.numEvents = 1;
+    list.events[0] = reinterpret_cast<VstEvent*>(&message);
+    dispatch(effProcessEvents, 0, 0, &list);
+  }
+  void run(float* const* inputs, int frames) {
+    float* in[2] = {inputs[0], inputs[1]};
+    float* out[2] = {outputs[0].data(), outputs[1].data()};
+    effect->processReplacing(effect, in, out, frames);
+  }
+
+  static VstIntPtr callback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr, float) {
+    switch (opcode) {
+      case audioMasterVersion:
+        return 2400;
+      case audioMasterCanDo:
+        return std::strcmp(static_cast<const char*>(ptr), "sendVstTimeInfo") == 0;
+      case audioMasterGetTime:
+        return current->info.flags ? reinterpret_cast<VstIntPtr>(&current->info) : 0;
+      default:
+        return 0;
+    }
+  }
+
+  static inline VstInstance* current = nullptr;
+  AEffect* effect = nullptr;
+  VstTimeInfo info{};
+  std::array<std::vector<float>, 2> outputs{std::vector<float>(kFrames),
+                                            std::vector<float>(kFrames)};
+};
+
+void fillSignal(Lv2Instance& lv2, int start, int frames) {
+  for (int i = 0; i < frames; ++i) {
+    const int n = start + i;
+    lv2.inputs[0][i] =
+        static_cast<float>(0.7 * std::sin(n * 0.031) * std::exp(-(n % 5000) / 900.0));
+    lv2.inputs[1][i] = static_cast<float>(0.4 * std::sin(n * 0.017));
+  }
+}
+
+TEST(Lv2Dsp, MatchesTheVstBuildAtChangingBlockSizesWithMidiAndTempo) {
+  Lv2Instance lv2;
+  VstInstance vst;
+  ASSERT_TRUE(lv2.handle && vst.effect);
+  // Sync on, 1/32 (3556 samples at 93 bpm), Max Delay 200 ms and a short
+  // glide: set on both as their hosts would.
+  const std::pair<int, float> settings[] = {
+      {8, 1.0f}, {9, 2.0f / 21.0f}, {7, 0.05f}, {2, 0.3f}, {5, 0.01f}};
+  for (const auto& [index, value] : settings) {
+    lv2.controls[index] = value;
+    vst.effect->setParameter(vst.effect, index, value);
+  }
+  // The host's tempo, 93 bpm, from the first block on.
+  lv2.addTempo(0, 93.0f);
+  vst.info.tempo = 93.0;
+  vst.info.flags = kVstTempoValid;
+
+  const int blocks[] = {0, 1, 37, 512, 0, 300, 4096, 64, 2, 1000, 4096, 128, 4096, 777};
+  int start = 0;
+  for (std::size_t b = 0; b < std::size(blocks); ++b) {
+    const int frames = blocks[b];
+    fillSignal(lv2, start, frames);
+    if (b == 4) {  // feedback up and a new delay by MIDI, mid-run
+      lv2.addControlChange(0, 92, 100);
+      lv2.addControlChange(frames, 1, 127);
+      vst.controlChange(92, 100);
+      vst.controlChange(1, 127);
+    }
+    if (b == 9) {  // the host moves a control
+      lv2.controls[3] = 0.5f;
+      vst.effect->setParameter(vst.effect, 3, 0.5f);
+    }
+    float* inputs[2] = {lv2.inputs[0].data(), lv2.inputs[1].data()};
+    vst.run(inputs, frames);
+    lv2.run(frames);
+    for (int c = 0; c < 2; ++c) {
+      ASSERT_EQ(std::memcmp(lv2.outputs[c].data(), vst.outputs[c].data(), frames * sizeof(float)),
+                0)
+          << "block " << b << " channel " << c;
+    }
+    EXPECT_EQ(lv2.report(kEffectiveDelay), vst.effect->getParameter(vst.effect, 2)) << b;
+    EXPECT_EQ(lv2.report(kEffectiveMaxDelay), vst.effect->getParameter(vst.effect, 7)) << b;
+    start += frames;
+  }
+  EXPECT_EQ(lv2.report(kSyncTempo), 93.0f);
+  EXPECT_EQ(lv2.report(kSampleRate), static_cast<float>(kRate));
+  float inputPeak = 0.0f;
+  for (int i = 0; i < blocks[std::size(blocks) - 1]; ++i)
+    inputPeak = std::max(inputPeak, std::fabs(lv2.inputs[0][i]));
+  EXPECT_EQ(lv2.report(kInputLevel), inputPeak);
+  EXPECT_GT(lv2.report(kOutputLevel), 0.0f);
+}
+
+TEST(Lv2Dsp, KeepsItsOwnRewriteUntilTheHostChangesTheControl) {
+  Lv2Instance lv2;
+  ASSERT_TRUE(lv2.handle);
+  lv2.controls[8] = 1.0f;  // Sync at 120 bpm (no transport), 1/4: 22050 samples
+  lv2.controls[9] = 5.0f / 21.0f;
+  lv2.controls[2] = 0.3f;  // 0.3 of 44100 samples snaps to 1 quarter, 0.5
+  lv2.run(64);
+  EXPECT_EQ(lv2.report(kEffectiveDelay), 0.5f);
+  EXPECT_EQ(lv2.report(kSyncTempo), 120.0f);
+  // MIDI sets Delay inside the effect; the unchanged control does not undo it.
+  lv2.addControlChange(0, 1, 127);
+  lv2.run(64);
+  lv2.run(64);
+  EXPECT_EQ(lv2.report(kEffectiveDelay), 1.0f);
+  // The host changes the control: now it counts.
+  lv2.controls[2] = 0.2f;
+  lv2.run(64);
+  EXPECT_EQ(lv2.report(kEffectiveDelay), 0.5f);
+  // A tempo from the transport counts once Sync is switched on again.
+  lv2.addTempo(0, 60.0f);
+  lv2.controls[8] = 0.0f;
+  lv2.run(64);
+  lv2.controls[8] = 1.0f;
+  lv2.run(64);
+  EXPECT_EQ(lv2.report(kSyncTempo), 60.0f);
+  // A quarter now lasts as long as Max Delay (1 s): Delay is one quarter, all of it.
+  EXPECT_EQ(lv2.report(kEffectiveDelay), 1.0f);
+}
+
+TEST(Lv2Dsp, RefusesSampleRatesTheEffectCannotRunAt) {
+  for (const double rate : {0.0, -44100.0, 1e12, std::nan("")}) {
+    Lv2Instance lv2(rate);
+    EXPECT_EQ(lv2.handle, nullptr) << rate;
+  }
+  for (const double rate : {22050.0, 44100.0, 96000.0, 192000.0}) {
+    Lv2Instance lv2(rate);
+    ASSERT_NE(lv2.handle, nullptr) << rate;
+    lv2.run(16);
+    EXPECT_EQ(lv2.report(kSampleRate), static_cast<float>(rate));
+  }
+}
+
+// A host's saved state: what the plug-in stored, by key.
+struct StoredValue {
+  std::vector<char> bytes;
+  std::uint32_t type = 0;
+};
+using SavedValues = std::map<LV2_URID, StoredValue>;
+
+LV2_State_Status storeValue(LV2_State_Handle handle, std::uint32_t key, const void* value,
+                            std::size_t size, std::uint32_t type, std::uint32_t) {
+  const auto* bytes = static_cast<const char*>(value);
+  (*static_cast<SavedValues*>(handle))[key] = {std::vector<char>(bytes, bytes + size), type};
+  return LV2_STATE_SUCCESS;
+}
+
+const void* retrieveValue(LV2_State_Handle handle, std::uint32_t key, std::size_t* size,
+                          std::uint32_t* type, std::uint32_t* flags) {
+  auto& values = *static_cast<SavedValues*>(handle);
+  const auto found = values.find(key);
+  if (found == values.end()) return nullptr;
+  *size = found->second.bytes.size();
+  *type = found->second.type;
+  *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
+  return found->second.bytes.data();
+}
+
+TEST(Lv2Dsp, SavesAndRestoresTheProgramBeyondTheControls) {
+  Lv2Instance lv2;
+  ASSERT_TRUE(lv2.handle && lv2.state());
+  SavedValues saved;
+  ASSERT_EQ(lv2.state()->save(lv2.handle, storeValue, &saved, 0, nullptr), LV2_STATE_SUCCESS);
+  const LV2_URID version = lv2.uris.map(kStateVersionUri);
+  const LV2_URID program = lv2.uris.map(kStateProgramUri);
+  const LV2_URID name = lv2.uris.map(kStateProgramNameUri);
+  ASSERT_EQ(saved.size(), 3u);
+  EXPECT_EQ(saved[version].type, lv2.uris.map(LV2_ATOM__Int));
+  EXPECT_STREQ(saved[name].bytes.data(), "Brassvelour");
+
+  // A later version's state, on the second program with a long new name and
+  // a key this version does not know: what is known is read.
+  const std::int32_t later = 7, second = 1;
+  const char newName[] = "A name longer than twenty-three characters";
+  saved[version].bytes.assign(reinterpret_cast<const char*>(&later),
+                              reinterpret_cast<const char*>(&later) + 4);
+  saved[program].bytes.assign(reinterpret_cast<const char*>(&second),
+                              reinterpret_cast<const char*>(&second) + 4);
+  saved[name].bytes.assign(newName, newName + sizeof newName);
+  saved[lv2.uris.map("urn:brassvelour:future-key")] = {{'x'}, lv2.uris.map(LV2_ATOM__String)};
+  lv2.controls[0] = 0.75f;  // as the host restores its controls
+  ASSERT_EQ(lv2.state()->restore(lv2.handle, retrieveValue, &saved, 0, nullptr), LV2_STATE_SUCCESS);
+  lv2.run(32);
+
+  SavedValues again;
+  ASSERT_EQ(lv2.state()->save(lv2.handle, storeValue, &again, 0, nullptr), LV2_STATE_SUCCESS);
+  std::int32_t restoredProgram = -1;
+  std::memcpy(&restoredProgram, again[program].bytes.data(), 4);
+  EXPECT_EQ(restoredProgram, 1);
+  EXPECT_STREQ(again[name].bytes.data(), "A name longer than twen");
+  std::int32_t savedVersion = 0;
+  std::memcpy(&savedVersion, again[version].bytes.data(), 4);
+  EXPECT_EQ(savedVersion, 1);
+
+  // A state that is not ours changes nothing.
+  SavedValues foreign;
+  EXPECT_EQ(lv2.state()->restore(lv2.handle, retrieveValue, &foreign, 0, nullptr),
+            LV2_STATE_SUCCESS);
+}
+
+}  // namespace

@@ -1,0 +1,224 @@
+// The UI binary loaded as an LV2 host loads it, beside the VST 2.4 build's
+// editor in a window of its own, on a private X server: for the same state
+// the two panels read the same (pixels of the delay read-outs and knobs),
+// synced or not; and a drag in the UI becomes a touch-bracketed port write.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <lv2/core/lv2.h>
+#include <lv2/ui/ui.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "lv2_ports.h"
+#include "vst_abi.h"
+#include "x_test_server.h"
+
+namespace {
+using namespace brassvelour_lv2;
+
+constexpr int kLv2X = 20, kVstX = 520, kTop = 20;
+constexpr int kWidth = 500, kHeight = 375;
+constexpr int kCloseStripX = 251, kCloseStripY = 189;
+// Editor areas: the delay knob, both read-outs, the max-delay knob.
+struct Area {
+  int x, y, width, height;
+};
+constexpr Area kDelayKnob{209, 95, 80, 80}, kDelayText{210, 195, 80, 10},
+    kMaxText{340, 195, 60, 10}, kMaxKnob{350, 149, 40, 40};
+
+template <typename Symbol>
+Symbol symbolIn(const char* path, const char* name) {
+  void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  EXPECT_NE(library, nullptr) << dlerror();
+  return library ? reinterpret_cast<Symbol>(dlsym(library, name)) : nullptr;
+}
+
+// The host's side of the LV2 UI: what it was written and touched.
+struct UiHost {
+  std::vector<std::pair<std::uint32_t, float>> writes;
+  std::vector<std::pair<std::uint32_t, bool>> touches;
+  LV2UI_Touch touch{this, [](LV2UI_Feature_Handle self, std::uint32_t port, bool grabbed) {
+                      static_cast<UiHost*>(self)->touches.emplace_back(port, grabbed);
+                    }};
+  static void write(LV2UI_Controller self, std::uint32_t port, std::uint32_t size,
+                    std::uint32_t format, const void* buffer) {
+    if (format != 0 || size != sizeof(float)) return;
+    float value = 0.0f;
+    std::memcpy(&value, buffer, sizeof value);
+    static_cast<UiHost*>(self)->writes.emplace_back(port, value);
+  }
+};
+
+// The VST build with its editor open, as a VST host drives it.
+struct VstEditor {
+  static inline VstTimeInfo info{};
+  static VstIntPtr callback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr, float) {
+    if (opcode == audioMasterVersion) return 2400;
+    if (opcode == audioMasterCanDo)
+      return std::strcmp(static_cast<const char*>(ptr), "sendVstTimeInfo") == 0;
+    if (opcode == audioMasterGetTime) return reinterpret_cast<VstIntPtr>(&info);
+    return 0;
+  }
+  VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
+                     float opt = 0.0f) {
+    return effect->dispatcher(effect, opcode, index, value, ptr, opt);
+  }
+  void controlChange(std::uint8_t controller, std::uint8_t value) {
+    VstMidiEvent message{};
+    message.type = kVstMidiType;
+    message.byteSize = sizeof message;
+    message.midiData[0] = static_cast<char>(0xB0);
+    message.midiData[1] = static_cast<char>(controller);
+    message.midiData[2] = static_cast<char>(value);
+    VstEvents list{};
+    list.numEvents = 1;
+    list.events[0] = reinterpret_cast<VstEvent*>(&message);
+    dispatch(effProcessEvents, 0, 0, &list);
+  }
+  void processBlock() {
+    float silence[2][64] = {};
+    float* in[2] = {silence[0], silence[1]};
+    float* out[2] = {silence[0], silence[1]};
+    effect->processReplacing(effect, in, out, 64);
+  }
+  AEffect* effect = nullptr;
+};
+
+class PanelsSideBySide : public ::testing::Test, public HostDisplay {
+ protected:
+  PanelsSideBySide() : HostDisplay(kLv2X, kTop, kWidth, kHeight) {}
+  void SetUp() override {
+    if (!ready()) GTEST_SKIP() << "Xvfb is not available";
+    vstParent = user->createWindow(kVstX, kTop, kWidth, kHeight);
+    auto uiEntry = symbolIn<const LV2UI_Descriptor* (*)(std::uint32_t)>(LV2_UI, "lv2ui_descriptor");
+    ASSERT_NE(uiEntry, nullptr);
+    ui = uiEntry(0);
+    const LV2_Feature parentFeature{LV2_UI__parent,
+                                    reinterpret_cast<void*>(static_cast<std::uintptr_t>(parent))};
+    const LV2_Feature touchFeature{LV2_UI__touch, &uiHost.touch};
+    const LV2_Feature* features[] = {&parentFeature, &touchFeature, nullptr};
+    LV2UI_Widget widget = nullptr;
+    handle =
+        ui->instantiate(ui, kPluginUri, LV2_BUNDLE, &UiHost::write, &uiHost, &widget, features);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_NE(widget, nullptr);
+    idle = static_cast<const LV2UI_Idle_Interface*>(ui->extension_data(LV2_UI__idleInterface));
+    ASSERT_NE(idle, nullptr);
+
+    auto vstEntry = symbolIn<AEffect* (*)(audioMasterCallback)>(VST_PLUGIN, "VSTPluginMain");
+    ASSERT_NE(vstEntry, nullptr);
+    VstEditor::info.tempo = 120.0;
+    VstEditor::info.flags = kVstTempoValid;
+    vst.effect = vstEntry(&VstEditor::callback);
+    ASSERT_NE(vst.effect, nullptr);
+    vst.dispatch(effOpen);
+    vst.dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    vst.dispatch(effMainsChanged, 0, 1);
+    vst.dispatch(effEditOpen, 0, 0,
+                 reinterpret_cast<void*>(static_cast<std::uintptr_t>(vstParent)));
+    idleBoth(200);
+    user->click(kLv2X + kCloseStripX, kTop + kCloseStripY);
+    user->click(kVstX + kCloseStripX, kTop + kCloseStripY);
+    idleBoth(200);
+  }
+  void TearDown() override {
+    if (handle) ui->cleanup(handle);
+    if (vst.effect) {
+      vst.dispatch(effEditClose);
+      vst.dispatch(effMainsChanged, 0, 0);
+      vst.dispatch(effClose);
+    }
+  }
+  void idleBoth(int milliseconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (std::chrono::steady_clock::now() < end) {
+      idle->idle(handle);
+      vst.dispatch(effEditIdle);
+      std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+  }
+  void portEvent(std::uint32_t port, float value) { ui->port_event(handle, port, 4, 0, &value); }
+  // Sets the VST build's parameters, runs a block, and sends the LV2 UI what
+  // the LV2 plug-in's ports would say in the same state.
+  void setBoth(const std::vector<std::pair<int, float>>& parameters, float tempoBpm) {
+    VstEditor::info.tempo = tempoBpm;
+    for (const auto& [index, value] : parameters) {
+      vst.effect->setParameter(vst.effect, index, value);
+      portEvent(static_cast<std::uint32_t>(index), value);
+    }
+    vst.processBlock();
+    portEvent(kSampleRate, 48000.0f);
+    portEvent(kSyncTempo, vst.effect->getParameter(vst.effect, 8) > 0.5f ? tempoBpm : 120.0f);
+    portEvent(kEffectiveDelay, vst.effect->getParameter(vst.effect, 2));
+    portEvent(kEffectiveMaxDelay, vst.effect->getParameter(vst.effect, 7));
+    idleBoth(300);
+  }
+  void expectSamePanels(const std::string& state) {
+    for (const Area& area : {kDelayKnob, kDelayText, kMaxText, kMaxKnob}) {
+      EXPECT_EQ(user->areaHash(parent, area.x, area.y, area.width, area.height),
+                user->areaHash(vstParent, area.x, area.y, area.width, area.height))
+          << state << ": area at " << area.x << "," << area.y;
+    }
+  }
+
+  UiHost uiHost;
+  const LV2UI_Descriptor* ui = nullptr;
+  LV2UI_Handle handle = nullptr;
+  const LV2UI_Idle_Interface* idle = nullptr;
+  VstEditor vst;
+  xcb_window_t vstParent = XCB_NONE;
+};
+
+TEST_F(PanelsSideBySide, ReadTheSameForTheSameStateSyncedOrNot) {
+  setBoth({{2, 0.3f}, {7, 0.6f}}, 120.0f);
+  expectSamePanels("unsynced");
+  const std::uint64_t unsynced = user->areaHash(parent, 210, 195, 80, 10);
+  // Sync on at 93 bpm, 1/8 T: both delays snap to whole eighth triplets.
+  setBoth({{9, 12.0f / 21.0f}, {8, 1.0f}}, 93.0f);
+  expectSamePanels("synced");
+  EXPECT_NE(user->areaHash(parent, 210, 195, 80, 10), unsynced);
+  // Sync off again: the snapped values stay, shown in time units.
+  setBoth({{8, 0.0f}, {7, 0.9f}}, 93.0f);
+  expectSamePanels("unsynced after sync");
+  // MIDI moves Delay inside the plug-in: only its report reaches the UI.
+  vst.controlChange(1, 20);
+  setBoth({}, 93.0f);
+  expectSamePanels("delay set by MIDI");
+  EXPECT_TRUE(uiHost.writes.empty()) << "the host's own changes are not written back";
+}
+
+TEST_F(PanelsSideBySide, ADragIsOneTouchedRunOfPortWrites) {
+  // The feedback knob, dragged up.
+  const int x = kLv2X + 350 + 20, y = kTop + 79 + 20;
+  std::thread hand([&] {
+    XTestClient other(server.displayName());
+    other.movePointer(x, y);
+    other.pressButton(1);
+    for (int step = 1; step <= 10; ++step) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      other.movePointer(x, y - 4 * step);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    other.releaseButton(1);
+  });
+  idleBoth(700);
+  hand.join();
+  idleBoth(50);
+  ASSERT_EQ(uiHost.touches.size(), 2u);
+  EXPECT_EQ(uiHost.touches.front(), std::make_pair(0u, true));
+  EXPECT_EQ(uiHost.touches.back(), std::make_pair(0u, false));
+  ASSERT_FALSE(uiHost.writes.empty());
+  for (const auto& [port, value] : uiHost.writes) EXPECT_EQ(port, 0u);
+  EXPECT_GT(uiHost.writes.back().second, 0.1f);
+  // The host's echo of the last write is no news to the UI: nothing more is written.
+  const std::size_t written = uiHost.writes.size();
+  portEvent(0, uiHost.writes.back().second);
+  idleBoth(50);
+  EXPECT_EQ(uiHost.writes.size(), written);
+}
+
+}  // namespace
