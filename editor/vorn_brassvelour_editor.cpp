@@ -157,6 +157,12 @@ bool VornBrassvelourEditor::open(void* parentWindow) {
   const long width = background->getWidth() > 0 ? background->getWidth() : kDefaultWidth;
   const long height = background->getHeight() > 0 ? background->getHeight() : kDefaultHeight;
   frame = new CFrame(placed(0, 0, width, height), parentWindow, this, editorScale());
+  // No window (no such parent, no X server, a display we cannot draw on):
+  // the host must not show an empty frame.
+  if (!frame->getPlatform()) {
+    close();
+    return false;
+  }
   frame->addView(new SizeMenuView(
       placed(0, 0, width, height), [] { return readScaleSetting(scaleSettingsPath()); },
       [this] { return scaleAtNextOpen != 0; },
@@ -272,6 +278,8 @@ void VornBrassvelourEditor::close() {
 
 void VornBrassvelourEditor::idle() {
   reopenIfRescaled();
+  // Hosts may idle the editor on another thread than the one that opened it.
+  guiThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
   deliverMail();
   reapLaunchedChildren();
   AEffGUIEditor::idle();
@@ -294,10 +302,19 @@ void VornBrassvelourEditor::valueChanged(CDrawContext*, CControl* control) {
 }
 
 void VornBrassvelourEditor::setParameter(VstInt32 index, float value) {
-  if (std::this_thread::get_id() != guiThread.load(std::memory_order_relaxed)) {
+  // The controls are touched only on the editor's thread and only while no
+  // other host thread is inside the editor; otherwise the value waits in the
+  // mailbox for the next idle pass. Neither test ever waits.
+  if (std::this_thread::get_id() != guiThread.load(std::memory_order_relaxed) ||
+      !enterCall(false)) {
     mailbox.post(index, value);
     return;
   }
+  showValue(index, value);
+  leaveCall();
+}
+
+void VornBrassvelourEditor::showValue(VstInt32 index, float value) {
   if (!frame || index < 0 || index > Effect::kOutputLevelIndex) return;
   if (index == Effect::kInputLevelIndex || index == Effect::kOutputLevelIndex) {
     CVuMeter* meter = index == Effect::kInputLevelIndex ? inputMeter : outputMeter;

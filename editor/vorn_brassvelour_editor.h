@@ -41,8 +41,9 @@ class VornBrassvelourEditor : public AEffGUIEditor, public CControlListener, pub
   void close() override;
   void idle() override;
   void valueChanged(CDrawContext* context, CControl* control) override;
-  // From any thread: off the GUI thread the value waits in a mailbox for
-  // the next idle pass; on it the controls follow at once.
+  // From any thread: off the GUI thread, or while another thread is inside
+  // the editor, the value waits in a mailbox for the next idle pass; else the
+  // controls follow at once.
   void setParameter(VstInt32 index, float value) override;
   void beginEdit(VstInt32 index) override;
   void endEdit(VstInt32 index) override;
@@ -56,6 +57,7 @@ class VornBrassvelourEditor : public AEffGUIEditor, public CControlListener, pub
   void loadBitmaps();
   void releaseBitmaps();
   void addControls();
+  void showValue(VstInt32 index, float value);
   // Device pixels per point, fixed on first use: before the host first asks
   // for the rectangle, so the rectangle never changes under it.
   double editorScale();

@@ -39,6 +39,15 @@ class AEffEditor {
   virtual bool onKeyUp(VstKeyCode&) { return false; }
   virtual bool onWheel(float) { return false; }
   virtual bool setKnobMode(VstInt32) { return false; }
+  // The dispatcher runs every editor opcode between these two calls (see
+  // EditorCall). An editor that hosts may reach from several threads at once
+  // serialises its opcodes here. With `mayWait` false (idle) the call is
+  // refused rather than waited for while another thread is inside.
+  virtual bool enterCall(bool mayWait) {
+    (void)mayWait;
+    return true;
+  }
+  virtual void leaveCall() {}
 
  protected:
   AudioEffect* effect;  // not owned: the effect owns this editor

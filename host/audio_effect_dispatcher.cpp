@@ -2,6 +2,7 @@
 // handles the extended ones.
 #include "aeff_editor.h"
 #include "audio_effect.h"
+#include "editor_call.h"
 #include "opcode_pointers.h"
 
 namespace {
@@ -53,20 +54,29 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
         resume();
       }
       return 0;
-    case effEditGetRect:
-      return editor && editor->getRect(static_cast<ERect**>(ptr)) ? 1 : 0;
-    case effEditOpen:
-      if (!editor) return 0;
+    case effEditGetRect: {
+      EditorCall call(editor, true);
+      return call && call->getRect(static_cast<ERect**>(ptr)) ? 1 : 0;
+    }
+    case effEditOpen: {
+      EditorCall call(editor, true);
+      if (!call) return 0;
       // A second open without a close moves the editor to the new window
       // instead of building a second one over the first.
-      if (editor->isOpen()) editor->close();
-      return editor->open(ptr) ? 1 : 0;
-    case effEditClose:
-      if (editor) editor->close();
+      if (call->isOpen()) call->close();
+      return call->open(ptr) ? 1 : 0;
+    }
+    case effEditClose: {
+      EditorCall call(editor, true);
+      if (call) call->close();
       return 0;
-    case effEditIdle:
-      if (editor) editor->idle();
+    }
+    case effEditIdle: {
+      // Idle comes again soon: better skipped than waited for.
+      EditorCall call(editor, false);
+      if (call) call->idle();
       return 0;
+    }
     case effIdentify:
       return kIdentifyAnswer;
     case effGetChunk:

@@ -2,6 +2,7 @@
 // including the obsolete opcodes of this range, goes to AudioEffect.
 #include "aeff_editor.h"
 #include "audio_effect_x.h"
+#include "editor_call.h"
 #include "editor_key_code.h"
 #include "opcode_pointers.h"
 
@@ -61,13 +62,16 @@ VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr va
       return getVstVersion();
     case effEditKeyDown:
     case effEditKeyUp: {
-      if (!editor) return 0;
+      EditorCall call(editor, true);
+      if (!call) return 0;
       VstKeyCode key = keyCodeFromOpcodeArguments(index, value, opt);
-      const bool handled = opcode == effEditKeyDown ? editor->onKeyDown(key) : editor->onKeyUp(key);
+      const bool handled = opcode == effEditKeyDown ? call->onKeyDown(key) : call->onKeyUp(key);
       return handled ? 1 : 0;
     }
-    case effSetEditKnobMode:
-      return editor && editor->setKnobMode(asInt(value)) ? 1 : 0;
+    case effSetEditKnobMode: {
+      EditorCall call(editor, true);
+      return call && call->setKnobMode(asInt(value)) ? 1 : 0;
+    }
     case effGetMidiProgramName:
       return getMidiProgramName(index, static_cast<MidiProgramName*>(ptr));
     case effGetCurrentMidiProgram:

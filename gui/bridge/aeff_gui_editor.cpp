@@ -38,24 +38,23 @@ AEffGUIEditor::~AEffGUIEditor() {
   // views must not outlive it.
   delete frame;
   frame = nullptr;
-  deleteRetiredFrame();
+  deleteRetiredFrames();
   ExitMachOLibrary();
 }
 
 void AEffGUIEditor::deleteFrame() {
   if (!frame) return;
   if (eventDepth > 0) {
-    deleteRetiredFrame();
-    retiredFrame = frame;
+    retiredFrames.push_back(frame);
   } else {
     delete frame;
   }
   frame = nullptr;
 }
 
-void AEffGUIEditor::deleteRetiredFrame() {
-  delete retiredFrame;
-  retiredFrame = nullptr;
+void AEffGUIEditor::deleteRetiredFrames() {
+  for (CFrame* retired : retiredFrames) delete retired;
+  retiredFrames.clear();
 }
 
 bool AEffGUIEditor::getRect(ERect** out) {
@@ -69,7 +68,7 @@ void AEffGUIEditor::idle() {
   // Linux hosts do not deliver the editor's window events: read them here.
   if (CFramePlatform* platform = frame->getPlatform()) platform->dispatchEvents(0);
   if (frame) frame->idle();
-  if (--eventDepth == 0) deleteRetiredFrame();
+  if (--eventDepth == 0) deleteRetiredFrames();
 }
 
 bool AEffGUIEditor::onKeyDown(VstKeyCode& keyCode) {
@@ -92,6 +91,14 @@ bool AEffGUIEditor::setKnobMode(VstInt32 mode) {
   knobMode.store(mode, std::memory_order_relaxed);
   return true;
 }
+
+bool AEffGUIEditor::enterCall(bool mayWait) {
+  if (!mayWait) return callLock.try_lock();
+  callLock.lock();
+  return true;
+}
+
+void AEffGUIEditor::leaveCall() { callLock.unlock(); }
 
 void AEffGUIEditor::beginEdit(VstInt32 index) {
   if (auto* effectX = dynamic_cast<AudioEffectX*>(effect)) effectX->beginEdit(index);

@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <vector>
 
 #include "aeff_editor.h"
 #include "gui/core/cframe_editor.h"
@@ -22,6 +24,11 @@ class AEffGUIEditor : public AEffEditor, public CFrameEditor {
   bool onKeyUp(VstKeyCode& keyCode) override;
   bool onWheel(float distance) override;
   bool setKnobMode(VstInt32 mode) override;
+  // One thread at a time in the editor's opcodes. The lock is recursive: a
+  // control's mouse tracking runs inside idle and keeps the host alive
+  // through masterIdle, from where the host may call the editor again.
+  bool enterCall(bool mayWait) override;
+  void leaveCall() override;
 
   // Called by the effect after each parameter change; the editor itself
   // decides what to show.
@@ -60,9 +67,12 @@ class AEffGUIEditor : public AEffEditor, public CFrameEditor {
   CFrame* frame = nullptr;  // created and deleted by the derived editor
 
  private:
-  void deleteRetiredFrame();
+  void deleteRetiredFrames();
   void doIdlePass();
 
-  int eventDepth = 0;              // idle or doIdleStuff calls on the stack
-  CFrame* retiredFrame = nullptr;  // closed while in use; deleted when free
+  std::recursive_mutex callLock;
+  int eventDepth = 0;  // idle or doIdleStuff calls on the stack
+  // Closed while in use (a host may close, reopen and close again from
+  // inside one tracking loop); deleted once nothing is on the stack.
+  std::vector<CFrame*> retiredFrames;
 };

@@ -11,7 +11,10 @@ std::mutex gCallsMutex;
 std::vector<std::string> gCalls;
 std::atomic<bool> gAcceptsResize{true};
 
+std::function<void()> gMasterIdle;
+
 VstIntPtr host(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr value, void*, float opt) {
+  if (opcode == audioMasterIdle && gMasterIdle) gMasterIdle();
   if (opcode == audioMasterSizeWindow) {
     std::lock_guard<std::mutex> lock(gCallsMutex);
     gCalls.push_back("size " + std::to_string(index) + "x" + std::to_string(value));
@@ -31,6 +34,10 @@ VstIntPtr host(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr value, void*
 }
 
 }  // namespace
+
+void BrassvelourInstance::onMasterIdle(std::function<void()> action) {
+  gMasterIdle = std::move(action);
+}
 
 BrassvelourInstance::BrassvelourInstance() {
   VornBrassvelourEditor::install();

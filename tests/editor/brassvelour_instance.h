@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,10 @@ class BrassvelourInstance {
   }
   // The host calls since the last take, in order ("begin 2", "automate 2", "end 2").
   std::vector<std::string> takeHostCalls();
+
+  // What the host does when the editor keeps it alive from inside a
+  // control's tracking loop (audioMasterIdle); nothing by default.
+  static void onMasterIdle(std::function<void()> action);
 
   VornBrassvelour* effect;
 };

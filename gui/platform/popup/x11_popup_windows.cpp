@@ -57,17 +57,11 @@ X11PopupWindows::X11PopupWindows(xcb_connection_t* connection, xcb_screen_t* scr
       screen(screen),
       watched(watched),
       keyboard(std::make_unique<X11Keyboard>(connection)) {
-  // Images go out as they are in memory: 32 bits per pixel, our byte order.
-  const xcb_setup_t* setup = xcb_get_setup(connection);
-  const std::uint16_t probe = 1;
-  unsigned char low = 0;
-  std::memcpy(&low, &probe, 1);
-  const bool littleEndian = low == 1;
-  for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
-    if (f.data->depth == screen->root_depth)
-      usableFormat = f.data->bits_per_pixel == 32 &&
-                     (screen->root_depth == 24 || screen->root_depth == 32) &&
-                     (setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST) == littleEndian;
+  // Images go out in the screen's layout, converted from ours where it differs.
+  for (auto d = xcb_screen_allowed_depths_iterator(screen); d.rem; xcb_depth_next(&d))
+    for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
+      if (v.data->visual_id == screen->root_visual)
+        format = X11PixelFormat::of(xcb_get_setup(connection), *v.data, d.data->depth);
 }
 
 X11PopupWindows::~X11PopupWindows() {
@@ -186,28 +180,29 @@ void X11PopupWindows::show(long id, cairo_surface_t* image) {
 }
 
 void X11PopupWindows::putImage(xcb_window_t window, cairo_surface_t* image) {
-  if (!usableFormat || xcb_connection_has_error(connection)) return;
+  if (!format || xcb_connection_has_error(connection)) return;
   cairo_surface_flush(image);
   const auto* pixels = cairo_image_surface_get_data(image);
   const int stride = cairo_image_surface_get_stride(image);
   const auto width = static_cast<std::uint32_t>(cairo_image_surface_get_width(image));
   const auto height = static_cast<std::uint32_t>(cairo_image_surface_get_height(image));
   if (!pixels || width == 0) return;
-  const std::uint32_t rowBytes = width * 4;
+  const std::uint32_t rowBytes = format->rowBytes(width);
   constexpr std::uint32_t kRequestHeaderBytes = 64;
   const std::uint32_t maxBytes = xcb_get_maximum_request_length(connection) * 4;
   const std::uint32_t rowsPerRequest =
       std::max<std::uint32_t>(1, (maxBytes - kRequestHeaderBytes) / rowBytes);
-  scratch.resize(static_cast<std::size_t>(width) * rowsPerRequest);
+  scratch.resize(static_cast<std::size_t>(rowBytes) * rowsPerRequest);
   for (std::uint32_t top = 0; top < height;) {
     const std::uint32_t rows = std::min(rowsPerRequest, height - top);
     for (std::uint32_t row = 0; row < rows; ++row)
-      std::memcpy(scratch.data() + static_cast<std::size_t>(row) * width,
-                  pixels + static_cast<std::ptrdiff_t>(top + row) * stride, rowBytes);
+      format->convertRow(reinterpret_cast<const std::uint32_t*>(
+                             pixels + static_cast<std::ptrdiff_t>(top + row) * stride),
+                         scratch.data() + static_cast<std::size_t>(row) * rowBytes, width);
     xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc,
                   static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(rows), 0,
-                  static_cast<std::int16_t>(top), 0, screen->root_depth, rows * rowBytes,
-                  reinterpret_cast<const std::uint8_t*>(scratch.data()));
+                  static_cast<std::int16_t>(top), 0, format->depth(), rows * rowBytes,
+                  scratch.data());
     top += rows;
   }
 }

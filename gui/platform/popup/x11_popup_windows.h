@@ -9,10 +9,12 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "gui/core/popup_window_system.h"
 #include "gui/platform/popup/x11_popup.h"
+#include "gui/platform/x11/x11_pixel_format.h"
 
 class CFrame;
 class X11Keyboard;
@@ -57,9 +59,10 @@ class X11PopupWindows : public PopupWindowSystem {
   std::unique_ptr<X11Keyboard> keyboard;
   // The last image of each open window, to repaint it on exposure.
   std::map<xcb_window_t, cairo_surface_t*> windows;
-  std::vector<std::uint32_t> scratch;
+  std::vector<std::uint8_t> scratch;
   bool active = false;
   bool pointerGrabbed = false;
   bool keyboardGrabbed = false;
-  bool usableFormat = false;
+  // The screen's pixel layout; none on a palette screen, where menus show nothing.
+  std::optional<X11PixelFormat> format;
 };

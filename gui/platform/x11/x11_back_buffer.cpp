@@ -9,12 +9,11 @@
 #include <cstring>
 
 X11BackBuffer::X11BackBuffer(xcb_connection_t* connection, xcb_window_t window, xcb_gcontext_t gc,
-                             std::uint8_t depth, bool swapBytes, bool allowSharedMemory)
+                             const X11PixelFormat& format, bool allowSharedMemory)
     : connection(connection),
       window(window),
       gc(gc),
-      depth(depth),
-      swapBytes(swapBytes),
+      format(format),
       sharedState(allowSharedMemory ? 0 : -1),
       maxRequestBytes(xcb_get_maximum_request_length(connection) * 4u) {}
 
@@ -33,8 +32,6 @@ void X11BackBuffer::release() {
 bool X11BackBuffer::sharedMemoryAvailable() {
   if (sharedState != 0) return sharedState > 0;
   sharedState = -1;
-  // Pixels in shared memory would need the byte order of the server's images.
-  if (swapBytes) return false;
   const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_shm_id);
   if (!extension || !extension->present) return false;
   xcb_shm_query_version_reply_t* version =
@@ -47,7 +44,13 @@ bool X11BackBuffer::sharedMemoryAvailable() {
 
 bool X11BackBuffer::createShared(long width, long height) {
   if (!sharedMemoryAvailable()) return false;
-  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, static_cast<int>(width));
+  // Where our pixels are the window's, cairo draws straight into the
+  // segment; otherwise the segment holds the converted copy.
+  const bool drawInSegment = format.isCairoLayout() && !format.swapsBytes();
+  const std::uint32_t stride = drawInSegment
+                                   ? static_cast<std::uint32_t>(cairo_format_stride_for_width(
+                                         CAIRO_FORMAT_ARGB32, static_cast<int>(width)))
+                                   : format.rowBytes(static_cast<std::uint32_t>(width));
   const int id = shmget(IPC_PRIVATE, static_cast<std::size_t>(stride) * height, IPC_CREAT | 0600);
   if (id < 0) return false;
   void* address = shmat(id, nullptr, 0);
@@ -68,20 +71,20 @@ bool X11BackBuffer::createShared(long width, long height) {
     return false;
   }
   shared = address;
-  image = cairo_image_surface_create_for_data(static_cast<unsigned char*>(address),
-                                              CAIRO_FORMAT_ARGB32, static_cast<int>(width),
-                                              static_cast<int>(height), stride);
+  sharedStride = stride;
+  std::memset(shared, 0, static_cast<std::size_t>(stride) * height);
+  image = drawInSegment
+              ? cairo_image_surface_create_for_data(
+                    static_cast<unsigned char*>(address), CAIRO_FORMAT_ARGB32,
+                    static_cast<int>(width), static_cast<int>(height), static_cast<int>(stride))
+              : cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width),
+                                           static_cast<int>(height));
   return cairo_surface_status(image) == CAIRO_STATUS_SUCCESS;
 }
 
 bool X11BackBuffer::resize(long width, long height) {
   release();
-  if (createShared(width, height)) {
-    std::memset(cairo_image_surface_get_data(image), 0,
-                static_cast<std::size_t>(cairo_image_surface_get_stride(image)) * height);
-    cairo_surface_mark_dirty(image);
-    return true;
-  }
+  if (createShared(width, height)) return true;
   release();
   image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width),
                                      static_cast<int>(height));
@@ -99,37 +102,51 @@ void X11BackBuffer::present(const CRect& area) {
     putImage(area);
     return;
   }
+  if (cairo_image_surface_get_data(image) != shared) {
+    convertArea(area,
+                static_cast<std::uint8_t*>(shared) +
+                    static_cast<std::size_t>(area.top) * sharedStride +
+                    static_cast<std::size_t>(area.left) * format.bytesPerPixel(),
+                sharedStride);
+  }
   xcb_shm_put_image(
       connection, window, gc, static_cast<std::uint16_t>(cairo_image_surface_get_width(image)),
       static_cast<std::uint16_t>(cairo_image_surface_get_height(image)),
       static_cast<std::uint16_t>(area.left), static_cast<std::uint16_t>(area.top),
       static_cast<std::uint16_t>(area.width()), static_cast<std::uint16_t>(area.height()),
-      static_cast<std::int16_t>(area.left), static_cast<std::int16_t>(area.top), depth,
+      static_cast<std::int16_t>(area.left), static_cast<std::int16_t>(area.top), format.depth(),
       XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment, 0);
 }
 
-void X11BackBuffer::putImage(const CRect& area) {
+void X11BackBuffer::convertArea(const CRect& area, std::uint8_t* target,
+                                std::uint32_t targetStride) const {
   const auto* data = cairo_image_surface_get_data(image);
   const int stride = cairo_image_surface_get_stride(image);
-  const std::uint32_t width = static_cast<std::uint32_t>(area.width());
-  const std::uint32_t rowBytes = width * 4;
+  const auto width = static_cast<std::uint32_t>(area.width());
+  for (std::int32_t row = area.top; row < area.bottom; ++row) {
+    const auto* source =
+        reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride +
+                                               static_cast<std::ptrdiff_t>(area.left) * 4);
+    format.convertRow(source, target, width);
+    target += targetStride;
+  }
+}
+
+void X11BackBuffer::putImage(const CRect& area) {
+  const auto width = static_cast<std::uint32_t>(area.width());
+  const std::uint32_t rowBytes = format.rowBytes(width);
   constexpr std::uint32_t kRequestHeaderBytes = 64;
   const std::uint32_t rowsPerRequest =
       std::max<std::uint32_t>(1, (maxRequestBytes - kRequestHeaderBytes) / rowBytes);
-  scratch.resize(static_cast<std::size_t>(width) * rowsPerRequest);
+  scratch.resize(static_cast<std::size_t>(rowBytes) * rowsPerRequest);
   for (std::int32_t top = area.top; top < area.bottom;) {
     const std::uint32_t rows = std::min<std::uint32_t>(rowsPerRequest, area.bottom - top);
-    for (std::uint32_t row = 0; row < rows; ++row) {
-      const auto* source = data + static_cast<std::ptrdiff_t>(top + row) * stride + area.left * 4;
-      std::uint32_t* target = scratch.data() + static_cast<std::size_t>(row) * width;
-      std::memcpy(target, source, rowBytes);
-      if (swapBytes)
-        for (std::uint32_t i = 0; i < width; ++i) target[i] = __builtin_bswap32(target[i]);
-    }
+    const CRect band(area.left, top, area.right, top + static_cast<std::int32_t>(rows));
+    convertArea(band, scratch.data(), rowBytes);
     xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc,
                   static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(rows),
-                  static_cast<std::int16_t>(area.left), static_cast<std::int16_t>(top), 0, depth,
-                  rows * rowBytes, reinterpret_cast<const std::uint8_t*>(scratch.data()));
+                  static_cast<std::int16_t>(area.left), static_cast<std::int16_t>(top), 0,
+                  format.depth(), rows * rowBytes, scratch.data());
     socketBytes += static_cast<std::uint64_t>(rows) * rowBytes;
     top += static_cast<std::int32_t>(rows);
   }

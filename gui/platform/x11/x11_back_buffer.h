@@ -1,7 +1,9 @@
 // The frame's drawing surface and its way to the window. Where the X server
-// shares memory with us (MIT-SHM, a local server) the surface lives in a
-// shared segment and presenting an area only names it; elsewhere the area's
-// pixels travel in PutImage requests.
+// shares memory with us (MIT-SHM, a local server) presenting an area only
+// names it in a shared segment; elsewhere the area's pixels travel in
+// PutImage requests. A window whose pixels are laid out otherwise than our
+// drawing (16 or 30 bits, the other byte order) gets each presented area
+// converted: into the shared segment, or into the requests.
 #pragma once
 
 #include <cairo.h>
@@ -11,13 +13,13 @@
 #include <vector>
 
 #include "gui/core/crect.h"
+#include "gui/platform/x11/x11_pixel_format.h"
 
 class X11BackBuffer {
  public:
-  // `swapBytes`: the server's image byte order differs from ours. Shared
-  // memory is tried only when `allowSharedMemory`.
+  // Shared memory is tried only when `allowSharedMemory`.
   X11BackBuffer(xcb_connection_t* connection, xcb_window_t window, xcb_gcontext_t gc,
-                std::uint8_t depth, bool swapBytes, bool allowSharedMemory = true);
+                const X11PixelFormat& format, bool allowSharedMemory = true);
   ~X11BackBuffer();
   X11BackBuffer(const X11BackBuffer&) = delete;
   X11BackBuffer& operator=(const X11BackBuffer&) = delete;
@@ -38,18 +40,21 @@ class X11BackBuffer {
   bool createShared(long width, long height);
   void release();
   void putImage(const CRect& area);
+  // Our pixels of `area`'s rows, in the window's layout, into `target`
+  // (rows `targetStride` apart, starting at the area's left edge).
+  void convertArea(const CRect& area, std::uint8_t* target, std::uint32_t targetStride) const;
 
   xcb_connection_t* connection;
   xcb_window_t window;
   xcb_gcontext_t gc;
-  std::uint8_t depth;
-  bool swapBytes;
+  X11PixelFormat format;
   cairo_surface_t* image = nullptr;
-  void* shared = nullptr;         // the attached segment, when shared
-  std::uint32_t segment = 0;      // its id on the server
-  int sharedState = 0;            // 0 not asked yet, 1 available, -1 not
+  void* shared = nullptr;          // the attached segment, when shared
+  std::uint32_t sharedStride = 0;  // its row length in bytes
+  std::uint32_t segment = 0;       // its id on the server
+  int sharedState = 0;             // 0 not asked yet, 1 available, -1 not
   std::uint32_t maxRequestBytes;
-  std::vector<std::uint32_t> scratch;
+  std::vector<std::uint8_t> scratch;
   std::uint64_t pixels = 0;
   std::uint64_t socketBytes = 0;
 };

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "gui/core/cframe.h"
 #include "gui/platform/x11/x11_forwarded_events.h"
@@ -50,11 +51,6 @@ long modifierBits(std::uint16_t state) {
   return bits;
 }
 
-bool hasImageLayout(const xcb_visualtype_t& visual, std::uint8_t depth) {
-  return visual._class == XCB_VISUAL_CLASS_TRUE_COLOR && visual.red_mask == 0xff0000 &&
-         visual.green_mask == 0xff00 && visual.blue_mask == 0xff && (depth == 24 || depth == 32);
-}
-
 // The visual with this id and its depth; null when the screen has none.
 const xcb_visualtype_t* findVisual(xcb_screen_t* screen, xcb_visualid_t id, std::uint8_t& depth) {
   for (auto d = xcb_screen_allowed_depths_iterator(screen); d.rem; xcb_depth_next(&d)) {
@@ -66,13 +62,6 @@ const xcb_visualtype_t* findVisual(xcb_screen_t* screen, xcb_visualid_t id, std:
     }
   }
   return nullptr;
-}
-
-bool thirtyTwoBitsPerPixel(xcb_connection_t* connection, std::uint8_t depth) {
-  const xcb_setup_t* setup = xcb_get_setup(connection);
-  for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
-    if (f.data->depth == depth) return f.data->bits_per_pixel == 32;
-  return false;
 }
 
 xcb_screen_t* screenWithRoot(xcb_connection_t* connection, xcb_window_t root) {
@@ -95,13 +84,6 @@ CRect areaInPoints(const CRect& area, double scale) {
                static_cast<std::int32_t>(std::floor(area.top / scale)),
                static_cast<std::int32_t>(std::ceil(area.right / scale)),
                static_cast<std::int32_t>(std::ceil(area.bottom / scale)));
-}
-
-bool hostIsLittleEndian() {
-  const std::uint16_t probe = 1;
-  unsigned char first = 0;
-  std::memcpy(&first, &probe, 1);
-  return first == 1;
 }
 
 }  // namespace
@@ -163,26 +145,28 @@ bool X11FramePlatform::openWindow(std::uint32_t parent, long width, long height)
       connection, xcb_get_window_attributes(connection, parent), nullptr));
   if (!parentAttributes) return false;
 
-  // Inherit the parent's visual when our pixels fit it; else use the screen's own.
+  // Inherit the parent's visual when we can draw on it; else use the
+  // screen's own. Neither (an 8-bit palette display): no window.
+  const xcb_setup_t* setup = xcb_get_setup(connection);
   std::uint8_t parentDepth = 0;
   const xcb_visualtype_t* parentVisual = findVisual(screen, parentAttributes->visual, parentDepth);
+  std::optional<X11PixelFormat> format;
+  if (parentVisual) format = X11PixelFormat::of(setup, *parentVisual, parentDepth);
   std::uint32_t valueMask = XCB_CW_BACK_PIXMAP | XCB_CW_EVENT_MASK;
   std::uint32_t values[4] = {XCB_BACK_PIXMAP_NONE, kEventMask, 0, 0};
   xcb_visualid_t visual = XCB_COPY_FROM_PARENT;
-  if (parentVisual && hasImageLayout(*parentVisual, parentDepth)) {
-    depth = parentDepth;
-  } else {
+  if (!format) {
     std::uint8_t rootDepth = 0;
     const xcb_visualtype_t* rootVisual = findVisual(screen, screen->root_visual, rootDepth);
-    if (!rootVisual || !hasImageLayout(*rootVisual, rootDepth)) return false;
-    depth = rootDepth;
+    if (rootVisual) format = X11PixelFormat::of(setup, *rootVisual, rootDepth);
+    if (!format) return false;
     visual = screen->root_visual;
     valueMask = XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP;
     values[1] = 0;
     values[2] = kEventMask;
     values[3] = screen->default_colormap;
   }
-  if (!thirtyTwoBitsPerPixel(connection, depth)) return false;
+  depth = format->depth();
 
   window = xcb_generate_id(connection);
   const auto cookie = xcb_create_window_checked(
@@ -197,10 +181,7 @@ bool X11FramePlatform::openWindow(std::uint32_t parent, long width, long height)
   gc = xcb_generate_id(connection);
   xcb_create_gc(connection, gc, window, 0, nullptr);
 
-  const xcb_setup_t* setup = xcb_get_setup(connection);
-  const bool swapBytes =
-      (setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST) != hostIsLittleEndian();
-  backBuffer = std::make_unique<X11BackBuffer>(connection, window, gc, depth, swapBytes);
+  backBuffer = std::make_unique<X11BackBuffer>(connection, window, gc, *format);
   if (!atoms.intern(connection)) return false;
 
   const std::uintptr_t proc = forwardedEventProcAddress();

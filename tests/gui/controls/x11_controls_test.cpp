@@ -84,6 +84,7 @@ bool pointerIsFree(XTestClient& client) {
 
 class X11Controls : public ::testing::Test {
  protected:
+  explicit X11Controls(int depth = 24) : server(depth) {}
   void SetUp() override {
     if (!server.running()) GTEST_SKIP() << "Xvfb is not available";
     setenv("DISPLAY", server.displayName().c_str(), 1);
@@ -202,6 +203,7 @@ TEST_F(X11Controls, ControlClickResetsAndAFreeClickMovesTheSlider) {
 
 class X11Menu : public X11Controls {
  protected:
+  explicit X11Menu(int depth = 24) : X11Controls(depth) {}
   void SetUp() override {
     X11Controls::SetUp();
     if (IsSkipped()) return;
@@ -335,6 +337,33 @@ TEST_F(X11Menu, AtTheScreensBottomRightTheMenuMovesUpAndStaysOnTheScreen) {
   EXPECT_LT(r.top, 768 - 175 + 150);                // above the control: it moved up
   EXPECT_EQ(itemBackground, (Rgb{127, 127, 127}));  // the scheme's item colour
   EXPECT_EQ(log, (std::vector<std::string>{"begin 9", "end 9"}));
+}
+
+// On a 16-bit screen the menu's pixels are converted like the editor's.
+class X11Menu16 : public X11Menu {
+ protected:
+  X11Menu16() : X11Menu(16) {}
+};
+
+TEST_F(X11Menu16, TheMenuIsShownOnASixteenBitScreen) {
+  std::vector<MenuWindow> shown;
+  Rgb itemBackground;
+  auto isItemColour = [](const Rgb& c) {
+    return std::abs(c.red - 127) <= 8 && std::abs(c.green - 127) <= 8 &&
+           std::abs(c.blue - 127) <= 8;
+  };
+  play([&](XTestClient& hand) {
+    shown = openMenu(hand);
+    for (int i = 0; i < 200 && !shown.empty() && !isItemColour(itemBackground); ++i) {
+      sleepMs(10);
+      itemBackground = hand.pixel(shown[0].id, 2, 2);
+    }
+    hand.tapKey(XKB_KEY_Escape);
+  });
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_TRUE(isItemColour(itemBackground))
+      << itemBackground.red << "," << itemBackground.green << "," << itemBackground.blue;
+  EXPECT_TRUE(pointerIsFree(*user));
 }
 
 TEST(PopupMonitor, TheMonitorShowingMostOfTheEditorOrTheNearestOne) {

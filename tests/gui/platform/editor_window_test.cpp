@@ -199,35 +199,3 @@ TEST_F(EditorWindow, EventsForwardedByTheHostAreHandledOnce) {
 }
 
 }  // namespace
-
-namespace {
-
-// Shared memory where the server offers it, PutImage requests elsewhere:
-// either way the window shows what was drawn.
-TEST(BackBuffer, SharedMemoryAndPutImageShowTheSamePixels) {
-  XTestServer server;
-  if (!server.running()) GTEST_SKIP() << "Xvfb is not available";
-  XTestClient user(server.displayName());
-  const xcb_window_t window = user.createWindow(0, 0, 64, 40);
-  xcb_connection_t* connection = user.connection();
-  const xcb_gcontext_t gc = xcb_generate_id(connection);
-  xcb_create_gc(connection, gc, window, 0, nullptr);
-  for (bool shared : {true, false}) {
-    X11BackBuffer buffer(connection, window, gc, 24, false, shared);
-    ASSERT_TRUE(buffer.resize(64, 40));
-    EXPECT_EQ(buffer.usesSharedMemory(), shared);
-    cairo_t* cr = cairo_create(buffer.surface());
-    cairo_set_source_rgb(cr, shared ? 1.0 : 0.0, 0.5, shared ? 0.0 : 1.0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    buffer.present(CRect(8, 8, 40, 30));
-    user.sync();
-    const Rgb expected = shared ? Rgb{255, 128, 0} : Rgb{0, 128, 255};
-    EXPECT_EQ(user.pixel(window, 10, 10), expected);
-    EXPECT_EQ(user.pixel(window, 39, 29), expected);
-    EXPECT_NE(user.pixel(window, 40, 30), expected);  // outside the area
-    EXPECT_EQ(buffer.socketImageBytes(), shared ? 0u : 32u * 22 * 4);
-  }
-}
-
-}  // namespace

@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/res.h>
@@ -25,17 +26,80 @@ struct Freed {
   explicit operator bool() const { return p != nullptr; }
 };
 
+// A GetImage reply's pixels as 0xRRGGBB, decoded from the layout of its
+// visual (16 or 32 bits per pixel, any channel widths); empty when the
+// layout is unknown (a palette display).
+std::vector<std::uint32_t> decodePixels(xcb_connection_t* conn, const xcb_get_image_reply_t* image,
+                                        int width, int height) {
+  const xcb_setup_t* setup = xcb_get_setup(conn);
+  const xcb_visualtype_t* visual = nullptr;
+  for (auto s = xcb_setup_roots_iterator(setup); s.rem && !visual; xcb_screen_next(&s))
+    for (auto d = xcb_screen_allowed_depths_iterator(s.data); d.rem && !visual; xcb_depth_next(&d))
+      for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
+        if (v.data->visual_id == image->visual) visual = v.data;
+  int bitsPerPixel = 0, pad = 32;
+  for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
+    if (f.data->depth == image->depth) {
+      bitsPerPixel = f.data->bits_per_pixel;
+      pad = f.data->scanline_pad;
+    }
+  if (!visual || visual->_class != XCB_VISUAL_CLASS_TRUE_COLOR ||
+      (bitsPerPixel != 16 && bitsPerPixel != 32))
+    return {};
+  const int stride = (width * bitsPerPixel + pad - 1) / pad * pad / 8;
+  const int length = xcb_get_image_data_length(image);
+  if (length < stride * height) return {};
+  const std::uint8_t* data = xcb_get_image_data(image);
+  const bool lsbFirst = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+  auto channel = [](std::uint32_t pixel, std::uint32_t mask) {
+    const int shift = __builtin_ctz(mask);
+    const std::uint32_t top = mask >> shift;
+    return (((pixel & mask) >> shift) * 255 + top / 2) / top;
+  };
+  std::vector<std::uint32_t> out;
+  out.reserve(static_cast<std::size_t>(width) * height);
+  for (int row = 0; row < height; ++row) {
+    for (int x = 0; x < width; ++x) {
+      const std::uint8_t* p = data + row * stride + x * bitsPerPixel / 8;
+      std::uint32_t pixel = 0;
+      for (int b = 0; b < bitsPerPixel / 8; ++b) {
+        const int index = lsbFirst ? b : bitsPerPixel / 8 - 1 - b;
+        pixel |= static_cast<std::uint32_t>(p[index]) << (8 * b);
+      }
+      out.push_back(channel(pixel, visual->red_mask) << 16 |
+                    channel(pixel, visual->green_mask) << 8 | channel(pixel, visual->blue_mask));
+    }
+  }
+  return out;
+}
+
+std::vector<std::uint32_t> areaPixels(xcb_connection_t* conn, xcb_window_t window, int x, int y,
+                                      int width, int height) {
+  Freed<xcb_get_image_reply_t> image(xcb_get_image_reply(
+      conn,
+      xcb_get_image(conn, XCB_IMAGE_FORMAT_Z_PIXMAP, window, static_cast<std::int16_t>(x),
+                    static_cast<std::int16_t>(y), static_cast<std::uint16_t>(width),
+                    static_cast<std::uint16_t>(height), ~0u),
+      nullptr));
+  if (!image) return {};
+  return decodePixels(conn, image.p, width, height);
+}
+
 }  // namespace
 
-XTestServer::XTestServer() {
+XTestServer::XTestServer(int depth) {
+  const std::string screenSize = "1024x768x" + std::to_string(depth);
   int fds[2];
   if (pipe(fds) != 0) return;
   pid = fork();
   if (pid == 0) {
+    // A test that crashes takes its server with it (bound to the thread
+    // that starts the server, which is the test's own).
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
     close(fds[0]);
     const std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-           "tcp", "-noreset", "+extension", "XTEST", static_cast<char*>(nullptr));
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screenSize.c_str(),
+           "-nolisten", "tcp", "-noreset", "+extension", "XTEST", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);
@@ -143,36 +207,32 @@ void XTestClient::tapKey(std::uint32_t keysym) {
 }
 
 Rgb XTestClient::pixel(xcb_window_t window, int x, int y) {
-  Freed<xcb_get_image_reply_t> image(xcb_get_image_reply(
-      conn,
-      xcb_get_image(conn, XCB_IMAGE_FORMAT_Z_PIXMAP, window, static_cast<std::int16_t>(x),
-                    static_cast<std::int16_t>(y), 1, 1, ~0u),
-      nullptr));
-  if (!image || xcb_get_image_data_length(image.p) < 4) return Rgb{-1, -1, -1};
-  const std::uint8_t* data = xcb_get_image_data(image.p);
-  return Rgb{data[2], data[1], data[0]};
+  const auto pixels = areaPixels(conn, window, x, y, 1, 1);
+  if (pixels.empty()) return Rgb{-1, -1, -1};
+  return Rgb{static_cast<int>(pixels[0] >> 16), static_cast<int>((pixels[0] >> 8) & 0xff),
+             static_cast<int>(pixels[0] & 0xff)};
+}
+
+std::vector<std::uint32_t> XTestClient::pixels(xcb_window_t window, int x, int y, int width,
+                                               int height) {
+  return areaPixels(conn, window, x, y, width, height);
 }
 
 bool XTestClient::savePng(xcb_window_t window, const std::string& path) {
   Freed<xcb_get_geometry_reply_t> geometry(
       xcb_get_geometry_reply(conn, xcb_get_geometry(conn, window), nullptr));
   if (!geometry) return false;
-  Freed<xcb_get_image_reply_t> image(
-      xcb_get_image_reply(conn,
-                          xcb_get_image(conn, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
-                                        geometry->width, geometry->height, ~0u),
-                          nullptr));
-  if (!image) return false;
   const int width = geometry->width;
   const int height = geometry->height;
-  if (xcb_get_image_data_length(image.p) < width * height * 4) return false;
+  const auto pixels = areaPixels(conn, window, 0, 0, width, height);
+  if (pixels.empty()) return false;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
   cairo_surface_flush(surface);
   unsigned char* target = cairo_image_surface_get_data(surface);
   const int stride = cairo_image_surface_get_stride(surface);
-  const std::uint8_t* source = xcb_get_image_data(image.p);
   for (int row = 0; row < height; ++row)
-    std::copy(source + row * width * 4, source + (row + 1) * width * 4, target + row * stride);
+    std::copy(pixels.begin() + row * width, pixels.begin() + (row + 1) * width,
+              reinterpret_cast<std::uint32_t*>(target + row * stride));
   cairo_surface_mark_dirty(surface);
   const bool written = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(surface);
@@ -233,40 +293,22 @@ void XTestClient::rootPosition(xcb_window_t window, int& x, int& y) {
   y = reply ? reply->dst_y : 0;
 }
 
-namespace {
-
-std::vector<std::uint8_t> areaPixels(xcb_connection_t* conn, xcb_window_t window, int x, int y,
-                                     int width, int height) {
-  Freed<xcb_get_image_reply_t> image(xcb_get_image_reply(
-      conn,
-      xcb_get_image(conn, XCB_IMAGE_FORMAT_Z_PIXMAP, window, static_cast<std::int16_t>(x),
-                    static_cast<std::int16_t>(y), static_cast<std::uint16_t>(width),
-                    static_cast<std::uint16_t>(height), ~0u),
-      nullptr));
-  if (!image) return {};
-  const std::uint8_t* data = xcb_get_image_data(image.p);
-  return std::vector<std::uint8_t>(data, data + xcb_get_image_data_length(image.p));
-}
-
-}  // namespace
-
 double XTestClient::brightness(xcb_window_t window, int x, int y, int width, int height) {
   const auto pixels = areaPixels(conn, window, x, y, width, height);
   if (pixels.empty()) return -1;
   double sum = 0;
-  for (std::size_t i = 0; i + 3 < pixels.size(); i += 4)
-    sum += pixels[i] + pixels[i + 1] + pixels[i + 2];
-  return sum / (pixels.size() / 4);
+  for (std::uint32_t p : pixels) sum += (p >> 16) + ((p >> 8) & 0xff) + (p & 0xff);
+  return sum / static_cast<double>(pixels.size());
 }
 
 std::uint64_t XTestClient::areaHash(xcb_window_t window, int x, int y, int width, int height) {
   std::uint64_t hash = 1469598103934665603ull;
-  for (std::uint8_t byte : areaPixels(conn, window, x, y, width, height))
-    hash = (hash ^ byte) * 1099511628211ull;
+  for (std::uint32_t p : areaPixels(conn, window, x, y, width, height))
+    hash = (hash ^ p) * 1099511628211ull;
   return hash;
 }
 
-HostDisplay::HostDisplay(int x, int y, int width, int height) {
+HostDisplay::HostDisplay(int x, int y, int width, int height, int depth) : server(depth) {
   if (!server.running()) return;
   setenv("DISPLAY", server.displayName().c_str(), 1);
   user = std::make_unique<XTestClient>(server.displayName());

@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class XTestServer {
  public:
-  XTestServer();
+  // A 1024x768 screen of `depth` bits (8, 15, 16, 24 or 30).
+  explicit XTestServer(int depth = 24);
   ~XTestServer();
   XTestServer(const XTestServer&) = delete;
   XTestServer& operator=(const XTestServer&) = delete;
@@ -55,7 +57,11 @@ class XTestClient {
   void releaseKey(std::uint32_t keysym);
   void tapKey(std::uint32_t keysym);
 
+  // Pixels read back are decoded from the window's layout (16, 24 or 30
+  // bits) to 8 bits per channel.
   Rgb pixel(xcb_window_t window, int x, int y);
+  // An area's pixels as 0xRRGGBB, row by row; empty when unreadable.
+  std::vector<std::uint32_t> pixels(xcb_window_t window, int x, int y, int width, int height);
   // Mean of red + green + blue over an area, and a hash of its pixels.
   double brightness(xcb_window_t window, int x, int y, int width, int height);
   std::uint64_t areaHash(xcb_window_t window, int x, int y, int width, int height);
@@ -82,7 +88,7 @@ class XTestClient {
 // mapped host window at (x, y). Nothing is there when Xvfb is missing.
 class HostDisplay {
  public:
-  HostDisplay(int x, int y, int width, int height);
+  HostDisplay(int x, int y, int width, int height, int depth = 24);
   bool ready() const { return server.running(); }
 
   XTestServer server;
