@@ -27,7 +27,7 @@ class EditorKeyboard : public ::testing::Test, public HostDisplay {
     if (!ready()) GTEST_SKIP() << "Xvfb is not available";
     // The host's window has the focus, as a window manager gives it, and
     // listens for keys (Space starts its playback).
-    const std::uint32_t mask = XCB_EVENT_MASK_KEY_PRESS;
+    const std::uint32_t mask = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
     xcb_change_window_attributes(user->connection(), parent, XCB_CW_EVENT_MASK, &mask);
     xcb_set_input_focus(user->connection(), XCB_INPUT_FOCUS_PARENT, parent, XCB_CURRENT_TIME);
     user->sync();
@@ -38,16 +38,22 @@ class EditorKeyboard : public ::testing::Test, public HostDisplay {
     user->click(kParentX + x, kParentY + y);
     plugin.idleFor(50);
   }
-  // Key presses the host's window saw since the last call.
+  // Key presses the host's window saw since the last call; every release
+  // it saw must belong to one of them.
   int hostKeyPresses() {
     user->sync();
-    int count = 0;
+    int presses = 0, releases = 0;
     while (xcb_generic_event_t* event = xcb_poll_for_event(user->connection())) {
       const auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
-      if ((event->response_type & 0x7f) == XCB_KEY_PRESS && key->event == parent) ++count;
+      const int type = event->response_type & 0x7f;
+      if (key->event == parent) {
+        presses += type == XCB_KEY_PRESS;
+        releases += type == XCB_KEY_RELEASE;
+      }
       std::free(event);
     }
-    return count;
+    EXPECT_EQ(releases, presses) << "the host saw a release without its press";
+    return presses;
   }
   // Types Space and Left (`lefts` times); how many of them reached the host.
   int typeSpaceAndLeft(int lefts = 1) {

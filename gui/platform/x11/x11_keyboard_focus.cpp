@@ -31,6 +31,10 @@ void X11KeyboardFocus::setWanted(bool wanted) {
 
 void X11KeyboardFocus::forward(const xcb_key_press_event_t& key) {
   const bool press = (key.response_type & 0x7f) == XCB_KEY_PRESS;
+  // A release goes on only with its press: the host must not see the lone
+  // release of an arrow a knob used.
+  if (!press && !forwardedPresses.test(key.detail)) return;
+  forwardedPresses.set(key.detail, press);
   xcb_key_press_event_t sent = key;
   sent.response_type = press ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
   sent.event = hostTarget();

@@ -7,6 +7,7 @@
 
 #include <xcb/xcb.h>
 
+#include <bitset>
 #include <cstdint>
 
 class X11KeyboardFocus {
@@ -19,7 +20,7 @@ class X11KeyboardFocus {
   void setWanted(bool wanted);
   bool holding() const { return held; }
   // A key press or release that no view of ours handled goes where it
-  // would have gone without us.
+  // would have gone without us (a release only if its press went).
   void forward(const xcb_key_press_event_t& key);
   // The focus went elsewhere without us giving it (the user clicked into
   // another window): nothing to give back any more.
@@ -37,4 +38,5 @@ class X11KeyboardFocus {
   std::uint32_t eventMask;  // the window's events without keys
   xcb_window_t previous = XCB_NONE;
   bool held = false;
+  std::bitset<256> forwardedPresses;  // by keycode, until their release
 };
