@@ -1,7 +1,8 @@
 # add_vst_plugin(<target> BUNDLE <Name> [INSTALL] [SOURCES ...] LIBRARIES ...)
 #
 # Builds a VST 2.4 plug-in as a shared object inside a Linux bundle:
-#   <build>/<Name>.vst/Contents/x86_64-linux/<Name>.so
+#   <build>/<Name>.vst/Contents/<arch>-linux/<Name>.so
+# where <arch> is the target's processor (x86_64, aarch64, ...).
 # The entry point VSTPluginMain and its `main` alias are compiled into the
 # plug-in itself; the libraries are linked as usual, so the linker takes what
 # the entry point reaches (createEffectInstance and all it needs). A version
@@ -11,6 +12,8 @@
 # the prefix: /usr/lib/vst is where Linux hosts look for system-wide plug-ins).
 set(BRASSVELOUR_VST_INSTALL_DIR lib/vst CACHE STRING
     "Folder (under the install prefix) that receives the VST 2.4 bundles")
+include(BundleArchitecture)
+
 function(add_vst_plugin target)
   cmake_parse_arguments(ARG "INSTALL" "BUNDLE" "SOURCES;LIBRARIES" ${ARGN})
   if(NOT ARG_BUNDLE)
@@ -19,7 +22,7 @@ function(add_vst_plugin target)
   add_library(${target} MODULE ${ARG_SOURCES} $<TARGET_OBJECTS:brassvelour_vst_main_alias>)
   target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES})
   set(bundle_dir ${CMAKE_BINARY_DIR}/${ARG_BUNDLE}.vst)
-  set(binary_folder x86_64-linux)
+  set(binary_folder ${BRASSVELOUR_BUNDLE_ARCH})
   set_target_properties(${target} PROPERTIES
     PREFIX ""
     OUTPUT_NAME ${ARG_BUNDLE}

@@ -8,16 +8,21 @@
 
 #if defined(__SSE__) || defined(__x86_64__)
 #include <xmmintrin.h>
+#elif defined(__aarch64__)
+#include <arm_neon.h>
 #else
 #include <cmath>
 #endif
 
-// Nearest integer in the processor's current rounding mode (ties to even).
-// The SSE conversion is what lrintf does on x86-64, without the library call;
-// out-of-range values give INT_MIN, which the callers mask into the buffer.
+// Nearest integer, ties to even (the default rounding mode, which the effect
+// never changes). The SSE and ARM conversions are what lrintf does there,
+// without the library call; out-of-range values give INT_MIN on x86 and the
+// nearest int on ARM, which the callers mask into the buffer either way.
 inline int round_to_int(float x) {
 #if defined(__SSE__) || defined(__x86_64__)
   return _mm_cvtss_si32(_mm_set_ss(x));
+#elif defined(__aarch64__)
+  return vcvtns_s32_f32(x);
 #else
   return static_cast<int>(std::lrintf(x));
 #endif

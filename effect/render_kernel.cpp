@@ -22,12 +22,18 @@ bool kernel_available(Kernel kernel) {
 #else
       return false;
 #endif
+    case Kernel::kNeon:
+#if defined(__aarch64__)
+      return true;
+#else
+      return false;
+#endif
   }
   return false;
 }
 
 Kernel fastest_kernel() {
-  for (const Kernel kernel : {Kernel::kAvx, Kernel::kSse2}) {
+  for (const Kernel kernel : {Kernel::kAvx, Kernel::kSse2, Kernel::kNeon}) {
     if (kernel_available(kernel)) return kernel;
   }
   return Kernel::kScalar;

@@ -10,11 +10,13 @@ enum class Kernel {
   kScalar,  // the plain loop, one frame and one channel after the other; any processor
   kSse2,    // the packed loop with SSE2, the x86-64 baseline
   kAvx,     // the packed loop with VEX encodings and a four-double mix
+  kNeon,    // the packed loop in NEON registers, on every 64-bit ARM processor
 };
 
-inline constexpr Kernel kAllKernels[] = {Kernel::kScalar, Kernel::kSse2, Kernel::kAvx};
+inline constexpr Kernel kAllKernels[] = {Kernel::kScalar, Kernel::kSse2, Kernel::kAvx,
+                                         Kernel::kNeon};
 
-// Short lower-case name: "scalar", "sse2", "avx".
+// Short lower-case name: "scalar", "sse2", "avx", "neon".
 constexpr const char* kernel_name(Kernel kernel) {
   switch (kernel) {
     case Kernel::kScalar:
@@ -23,6 +25,8 @@ constexpr const char* kernel_name(Kernel kernel) {
       return "sse2";
     case Kernel::kAvx:
       return "avx";
+    case Kernel::kNeon:
+      return "neon";
   }
   return "unknown";
 }

@@ -4,7 +4,7 @@
 // chunks, and in each chunk it
 //   1. prepares, four frames per step, what does not depend on the feedback
 //      loop: the noise, the noised inputs and each frame's read point;
-//   2. runs the loop itself frame by frame, both channels in SSE lanes, with
+//   2. runs the loop itself frame by frame, both channels in SIMD lanes, with
 //      the two clips of a frame (entering the line, leaving the filter) in
 //      one four-lane operation and nothing that branches on sample values;
 //   3. mixes dry and wet and writes the outputs, again four frames per step.
@@ -439,3 +439,8 @@ template <typename NextDelay, typename Finish = packed::Finish>
 #endif
 
 }  // namespace vorn
+
+// On 64-bit ARM (which always has NEON) the packed loop runs in NEON registers.
+#if defined(__aarch64__)
+#include "stereo_kernel_neon.h"
+#endif

@@ -16,6 +16,16 @@ struct ScalarFrames {
   }
 };
 
+#if defined(__aarch64__)
+struct NeonFrames {
+  template <typename NextDelay>
+  [[gnu::always_inline]] void operator()(const BlockConstants& k, FrameState& state, int begin,
+                                         int end, NextDelay& nextDelay) const {
+    render_frames_neon(k, state, begin, end, nextDelay);
+  }
+};
+#endif
+
 #if defined(__SSE2__)
 template <typename Finish>
 struct PackedFrames {
@@ -68,6 +78,12 @@ template <typename Frames>
 void render_scalar(const BlockConstants& k, FrameState& state, DelayMotion& m, int frames) {
   render_moving(k, state, m, frames, ScalarFrames{});
 }
+
+#if defined(__aarch64__)
+void render_neon(const BlockConstants& k, FrameState& state, DelayMotion& m, int frames) {
+  render_moving(k, state, m, frames, NeonFrames{});
+}
+#endif
 
 #if defined(__SSE2__)
 void render_sse2(const BlockConstants& k, FrameState& state, DelayMotion& m, int frames) {
@@ -134,6 +150,11 @@ void render_block(Kernel kernel, const BlockConstants& k, FrameState& state, Del
 #if defined(__SSE2__)
     case Kernel::kSse2:
       render_sse2(k, state, motion, frames);
+      return;
+#endif
+#if defined(__aarch64__)
+    case Kernel::kNeon:
+      render_neon(k, state, motion, frames);
       return;
 #endif
     default:

@@ -42,13 +42,17 @@ install_bundle() {
   trap - EXIT
 }
 
-binary="$build/Brassvelour.vst/Contents/x86_64-linux/Brassvelour.so"
-if [ ! -f "$binary" ]; then
-  echo "install-plugin: $binary is not built (build first: scripts/build.sh $build)" >&2
+# The binary sits in the folder of the processor it was built for
+# (Contents/x86_64-linux, Contents/aarch64-linux, ...).
+binaries=("$build"/Brassvelour.vst/Contents/*-linux/Brassvelour.so)
+if [ ! -f "${binaries[0]}" ]; then
+  echo "install-plugin: $build/Brassvelour.vst/Contents/<arch>-linux/Brassvelour.so is not built" \
+       "(build first: scripts/build.sh $build)" >&2
   exit 1
 fi
+arch_folder=$(basename "$(dirname "${binaries[0]}")")
 install_bundle "$build/Brassvelour.vst" "$vst_dir" Brassvelour.vst
-echo "$vst_dir/Brassvelour.vst/Contents/x86_64-linux/Brassvelour.so"
+echo "$vst_dir/Brassvelour.vst/Contents/$arch_folder/Brassvelour.so"
 
 lv2="$build/lv2-bundles/brassvelour.lv2"
 if [ -f "$lv2/brassvelour_dsp.so" ]; then

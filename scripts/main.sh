@@ -16,7 +16,8 @@ for target in Brassvelour brassvelour_lv2_dsp brassvelour_lv2_ui; do
   if grep -w "$target" <<<"$available" >/dev/null; then targets+=("$target"); fi
 done
 cmake --build "$dir" -j "$(nproc)" --target "${targets[@]}"
-if [ ! -f "$dir/Brassvelour.vst/Contents/x86_64-linux/Brassvelour.so" ]; then
+# The bundle's binary folder is named after this machine's processor.
+if [ ! -f "$dir/Brassvelour.vst/Contents/$(uname -m)-linux/Brassvelour.so" ]; then
   echo "main: the Brassvelour plug-in is not built yet (no effect sources in this checkout)." >&2
   echo "main: vsthost is ready at $dir/tools/host/vsthost" >&2
   exit 1

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs the whole test suite twice:
 # an optimised build and an AddressSanitizer + UndefinedBehaviorSanitizer build.
+# A cross build for 64-bit ARM without the GUI runs the effect's and the host
+# interface's tests under qemu and must render the optimised build's bits.
 # Then the effect's and the editor's tests, which drive them from several
 # threads at once, run a third time under ThreadSanitizer, and the fuzz
 # targets (fuzz/) run for a fixed number of inputs each.
@@ -28,12 +30,26 @@ run_thread_suite() {
   (cd "$dir" && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j "$jobs" --timeout 600 -R '^(effect|editor)\.') || status=1
 }
 
+# Only what the tests under qemu need: the effect, the host interface and
+# vsthost, without the GUI toolkit (its arm64 build would double the time).
+run_arm64_suite() {
+  local dir="$top/build/arm64-dsp"
+  echo "== arm64 build (cross, without the GUI) =="
+  BRASSVELOUR_ARM64_TARGETS="Brassvelour vsthost effect_dsp_tests effect_direct_tests \
+effect_plugin_tests host_plugin_tests host_unit_tests brassvelour_test_plugin" \
+    "$top/scripts/build-arm64.sh" "$dir" -DBRASSVELOUR_GUI=OFF || { status=1; return; }
+  echo "== arm64 tests under qemu =="
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600 -R '^(effect|host)\.') || status=1
+  "$top/scripts/arm64/compare-render.sh" "$top/build/release" "$dir" || status=1
+}
+
 # The fuzz targets, each for a fixed number of inputs (skipped without clang).
 run_fuzz_smoke() {
   "$top/fuzz/run.sh" --smoke || status=1
 }
 
 run_suite release -DCMAKE_BUILD_TYPE=Release
+run_arm64_suite
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite sanitize -DCMAKE_BUILD_TYPE=Debug -DBRASSVELOUR_SANITIZE=ON -DBRASSVELOUR_BENCH=OFF
 run_thread_suite

@@ -1,6 +1,6 @@
 // Processes 512-frame blocks after a warm-up, for counting the instructions
 // of processReplacing per frame under callgrind (instructions-per-frame.sh).
-// Arguments: linear|analog typical|driven|loud blocks [scalar|sse2|avx]
+// Arguments: linear|analog typical|driven|loud blocks [scalar|sse2|avx|neon]
 // Exits with 3 when the kernel named does not run here.
 #include <cstdio>
 #include <cstdlib>

@@ -25,7 +25,7 @@ inline VstIntPtr quietHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*
 enum class Mode { kLinear, kAnalog };
 enum class Drive { kTypical, kDriven, kLoud };
 
-// The kernel named on a command line ("scalar", "sse2", "avx"); false when
+// The kernel named on a command line ("scalar", "sse2", "avx", "neon"); false when
 // there is none of that name.
 inline bool kernelNamed(const std::string& name, vorn::Kernel& kernel) {
   for (const vorn::Kernel candidate : vorn::kAllKernels) {

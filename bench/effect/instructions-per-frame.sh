@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # instructions-per-frame.sh <build-dir> [kernel...]: instructions that
 # processReplacing executes per stereo frame at block 512, counted by
-# callgrind, for each kernel (default: scalar sse2 avx, those that run here),
+# callgrind, for each kernel (default: scalar sse2 avx neon, those that run here),
 # mode and drive. The count is the difference between a long and a short run,
 # so the warm-up (filling the delay line) and set-up are left out.
 set -euo pipefail
 bin="$1/bench/effect/effect_instructions"
 shift
 kernels=("$@")
-[ ${#kernels[@]} -gt 0 ] || kernels=(scalar sse2 avx)
+[ ${#kernels[@]} -gt 0 ] || kernels=(scalar sse2 avx neon)
 short=400
 long=2400
 count() {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cfenv>
+#include <cmath>
 #include <vector>
 
 #include "saturate.h"
@@ -139,6 +140,20 @@ TEST(DelayLine, ClearKeepsTheWritePosition) {
   EXPECT_EQ(line.writeIndex, 2);
   EXPECT_EQ(line.lastOutput, 0.0f);
   EXPECT_EQ(line.tick(3.0f), 0.0f);
+}
+
+// The processor's own conversion must round every read position as lrintf
+// does: ties to even, both signs, up to the largest ring, and the floats just
+// beside each tie.
+TEST(RoundToInt, AgreesWithLrintfOverTheReadPositions) {
+  for (float x = -70000.0f; x <= 70000.0f; x += 0.25f) {
+    for (float y : {x, std::nextafter(x, -1e9f), std::nextafter(x, 1e9f)}) {
+      ASSERT_EQ(round_to_int(y), static_cast<int>(std::lrintf(y))) << y;
+    }
+  }
+  for (float x : {8388607.5f, 16777215.0f, 33554430.0f, -33554430.0f, 0.5f, -0.5f, 1.5f, -1.5f}) {
+    EXPECT_EQ(round_to_int(x), static_cast<int>(std::lrintf(x))) << x;
+  }
 }
 
 TEST(LinearInterpolation, RoundsTiesToEvenAndWrapsByMask) {

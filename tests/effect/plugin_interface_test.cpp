@@ -27,7 +27,13 @@ TEST(PluginIdentity, RecordAndStringsAsAHostSeesThem) {
   EXPECT_EQ(e->numParams, 11);
   EXPECT_EQ(e->numInputs, 2);
   EXPECT_EQ(e->numOutputs, 2);
+#if BRASSVELOUR_PLUGIN_HAS_EDITOR
   EXPECT_EQ(e->flags, effFlagsCanReplacing | effFlagsHasEditor);
+#else
+  // Built without the GUI: a host must not be told there is an editor.
+  EXPECT_EQ(e->flags, effFlagsCanReplacing);
+  EXPECT_EQ(p.dispatch(effEditOpen), 0);
+#endif
   EXPECT_EQ(e->uniqueID, fourCharCode('Q', 'v', 'r', 'l'));
   EXPECT_EQ(e->version, 1);
   EXPECT_EQ(e->initialDelay, 0);

@@ -444,10 +444,13 @@ class ReferenceRender : public ::testing::TestWithParam<vorn::Kernel> {
     twin_ = std::make_unique<Twin>(rate, host);
     if (!twin_->useKernel(GetParam())) {
       unavailable_ = true;
-      // The scalar loop runs everywhere, and SSE2 on every x86-64 processor.
+      // The scalar loop runs everywhere, SSE2 on every x86-64 processor and
+      // NEON on every 64-bit ARM one.
       const bool everywhere = GetParam() == vorn::Kernel::kScalar;
 #if defined(__x86_64__)
       const bool here = everywhere || GetParam() == vorn::Kernel::kSse2;
+#elif defined(__aarch64__)
+      const bool here = everywhere || GetParam() == vorn::Kernel::kNeon;
 #else
       const bool here = everywhere;
 #endif

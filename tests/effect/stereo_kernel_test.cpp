@@ -18,14 +18,41 @@ bool sameBits(const std::vector<float>& a, const std::vector<float>& b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
 
+// The packed loop of this processor, if it has one: SSE2 on x86, NEON on
+// 64-bit ARM. The scalar loop is the portable one every build has.
 #if defined(__SSE2__)
+#define HAVE_PACKED_LOOP 1
+using PackedClip = vorn::PackedSaturator;
+// Four lanes through the packed clipper.
+void clipFourLanes(const PackedClip& clip, const float* in, float* out) {
+  _mm_storeu_ps(out, clip(_mm_loadu_ps(in)));
+}
+template <typename NextDelay>
+void renderPacked(const vorn::BlockConstants& k, vorn::FrameState& state, int frames,
+                  NextDelay& delay) {
+  vorn::render_frames_packed(k, state, 0, frames, delay);
+}
+#elif defined(__aarch64__)
+#define HAVE_PACKED_LOOP 1
+using PackedClip = vorn::neon::NeonSaturator;
+void clipFourLanes(const PackedClip& clip, const float* in, float* out) {
+  vst1q_f32(out, clip(vld1q_f32(in)));
+}
+template <typename NextDelay>
+void renderPacked(const vorn::BlockConstants& k, vorn::FrameState& state, int frames,
+                  NextDelay& delay) {
+  vorn::render_frames_neon(k, state, 0, frames, delay);
+}
+#endif
+
+#if defined(HAVE_PACKED_LOOP)
 
 TEST(PackedSaturator, EachLaneTakesItsOwnBranch) {
   const float inf = std::numeric_limits<float>::infinity();
   const float nan = std::numeric_limits<float>::quiet_NaN();
   for (float threshold : {0.0f, 0.3f, 0.7f, 1.0f}) {
     const Saturator scalar(threshold);
-    const vorn::PackedSaturator packed(scalar);
+    const PackedClip packed(scalar);
     const float t = threshold;
     // Below, at, in the knee, at its end and beyond, both signs, zeros, NaN.
     const std::vector<float> values = {0.0f,
@@ -52,8 +79,8 @@ TEST(PackedSaturator, EachLaneTakesItsOwnBranch) {
       for (std::size_t b = 0; b < values.size(); b += 3) {
         const float lanes[4] = {values[a], values[b], values[(a + 5) % values.size()],
                                 values[(b + 7) % values.size()]};
-        alignas(16) float out[4];
-        _mm_store_ps(out, packed(_mm_loadu_ps(lanes)));
+        float out[4];
+        clipFourLanes(packed, lanes, out);
         for (int lane = 0; lane < 4; ++lane) {
           const float expected = scalar(lanes[lane]);
           ASSERT_EQ(std::memcmp(&out[lane], &expected, sizeof(float)), 0)
@@ -101,7 +128,7 @@ Rendered render(bool packed, const std::vector<float>& inLeft, const std::vector
                                  0.3};
     run.state.inputPeak = run.state.outputPeak = 0.0f;
     if (packed) {
-      vorn::render_frames_packed(k, run.state, 0, end - begin, delay);
+      renderPacked(k, run.state, end - begin, delay);
     } else {
       vorn::render_frames_scalar(k, run.state, 0, end - begin, delay);
     }
@@ -120,6 +147,7 @@ TEST(StereoKernel, PackedLoopMatchesScalarLoopBitForBit) {
   }
   inLeft[100] = std::numeric_limits<float>::infinity();
   inRight[200] = std::numeric_limits<float>::quiet_NaN();
+  inLeft[1500] = std::numeric_limits<float>::quiet_NaN();  // the peak must pass over it
   const std::vector<float> delays = {0.0f, 0.25f, 2.5f, 3.5f, 17.75f, 61.9f};
   // Whole chunks, partial groups of four and single frames.
   const std::vector<int> pieces = {3000, 1, 2, 3, 5, 63, 64, 65, 130, 7};
@@ -210,6 +238,8 @@ TEST(RenderKernel, TheScalarLoopIsAlwaysThereAndTheFastestIsAvailable) {
 #if defined(__x86_64__)
   EXPECT_TRUE(vorn::kernel_available(vorn::Kernel::kSse2));
   EXPECT_NE(vorn::fastest_kernel(), vorn::Kernel::kScalar);
+#elif defined(__aarch64__)
+  EXPECT_EQ(vorn::fastest_kernel(), vorn::Kernel::kNeon);
 #endif
 }
 

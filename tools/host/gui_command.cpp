@@ -78,7 +78,11 @@ int runGui(const GuiOptions& options) {
       gestures.setProcessingWait([&player, limit] { return player.waitForNextBlock(limit); });
     }
 
-    plugin->dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(window.id()));
+    // Some editors answer 0 although they opened; only one that made no
+    // window in ours has failed.
+    if (plugin->dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(window.id())) == 0 &&
+        !window.hasChildWindow())
+      throw HostError(options.setup.plugin + ": the plug-in could not open its editor");
     // Some editors know their size only once open.
     if (editorSize(*plugin, widthPx, heightPx)) window.resize(widthPx, heightPx);
     if (!options.quiet) {

@@ -83,6 +83,16 @@ void GuiWindow::resize(int widthPx, int heightPx) {
   XFlush(display_);
 }
 
+bool GuiWindow::hasChildWindow() {
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  XSync(display_, False);
+  if (!XQueryTree(display_, window_, &root, &parent, &children, &count)) return false;
+  if (children) XFree(children);
+  return count > 0;
+}
+
 bool GuiWindow::handleEvents(std::chrono::milliseconds timeout) {
   XFlush(display_);
   if (XPending(display_) == 0 && timeout.count() > 0) {

@@ -22,6 +22,8 @@ class GuiWindow {
   // The window id handed to the editor as its parent.
   unsigned long id() const { return window_; }
   void resize(int widthPx, int heightPx);
+  // Whether anything (an editor's window) lives inside the window.
+  bool hasChildWindow();
   // Handles the window's events, waiting up to `timeout` for them. Returns
   // false once the user has closed the window.
   bool handleEvents(std::chrono::milliseconds timeout);

@@ -16,7 +16,8 @@ using EntryPoint = AEffect* (*)(audioMasterCallback);
 
 constexpr std::size_t kTextBufferBytes = 512;
 
-// A bundle folder Name.vst holds its binary at Contents/x86_64-linux/Name.so.
+// A bundle folder Name.vst holds its binary for each processor at
+// Contents/<arch>-linux/Name.so; only the one for this processor can load.
 std::string resolveBinary(const std::string& path) {
   std::error_code error;
   if (!fs::exists(path, error)) throw HostError("no such file: " + path);
@@ -25,7 +26,7 @@ std::string resolveBinary(const std::string& path) {
     if (bundle.filename().empty()) bundle = bundle.parent_path();  // "Name.vst/"
     const fs::path name = fs::path(bundle.filename()).replace_extension(".so");
     // The bundle layout, or a flat folder holding Name.so as some vendors ship.
-    const fs::path binary = bundle / "Contents" / "x86_64-linux" / name;
+    const fs::path binary = bundle / "Contents" / VSTHOST_BUNDLE_ARCH / name;
     if (fs::is_regular_file(binary, error)) return binary.string();
     if (fs::is_regular_file(bundle / name, error)) return (bundle / name).string();
     throw HostError(path + " is a folder but not a plug-in bundle (no " + binary.string() + ")");

@@ -153,6 +153,17 @@ TEST_F(VsthostGui, BrassvelourEditorOpensAndCloses) {
   EXPECT_EQ(waitFor(pid, 10.0), 0) << readTextFile(err);
 }
 
+TEST_F(VsthostGui, AnEditorThatCannotOpenIsAClearError) {
+  const char* fromEnv = std::getenv("VSTHOST_TEST_BRASSVELOUR");
+  const std::string plugin = fromEnv != nullptr ? fromEnv : BRASSVELOUR_PLUGIN;
+  if (plugin.empty()) GTEST_SKIP() << "the Brassvelour plug-in is not built yet";
+  XTestServer palette(8);  // Brassvelour draws on true-colour screens only
+  if (!palette.running()) GTEST_SKIP() << "Xvfb cannot make an 8-bit screen";
+  const RunResult run = runVsthost({"gui", plugin}, {{"DISPLAY", palette.displayName()}});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("could not open its editor"), std::string::npos) << run.err;
+}
+
 TEST_F(VsthostGui, ThirdPartyEditorOpensAndCloses) {
   constexpr const char* kPlugin = "/usr/lib/vst/3BandEQ-vst.so";  // dpf-plugins-vst, OpenGL
   // Mesa's OpenGL leaks a little memory of its own, which LeakSanitizer reports.
