@@ -28,6 +28,17 @@ namespace fs = std::filesystem;
 constexpr int kParentX = 10;
 constexpr int kParentY = 10;
 
+// Where the editor's window lies in the host's window, and its size.
+xcb_rectangle_t childGeometry(XTestClient& user, xcb_window_t parent) {
+  const xcb_window_t editor = user.firstChild(parent);
+  xcb_get_geometry_reply_t* reply = xcb_get_geometry_reply(
+      user.connection(), xcb_get_geometry(user.connection(), editor), nullptr);
+  xcb_rectangle_t area{};
+  if (reply) area = {reply->x, reply->y, reply->width, reply->height};
+  std::free(reply);
+  return area;
+}
+
 // A settings folder of the test's own, so a developer's choice cannot leak in.
 class ConfigHome {
  public:
@@ -110,15 +121,7 @@ class EditorScale : public ::testing::TestWithParam<int>, public HostDisplay {
     user->click(kParentX + px(x), kParentY + px(y), button);
     plugin.idleFor(60);
   }
-  xcb_rectangle_t editorGeometry() {
-    const xcb_window_t editor = user->firstChild(parent);
-    xcb_get_geometry_reply_t* reply = xcb_get_geometry_reply(
-        user->connection(), xcb_get_geometry(user->connection(), editor), nullptr);
-    xcb_rectangle_t area{};
-    if (reply) area = {reply->x, reply->y, reply->width, reply->height};
-    std::free(reply);
-    return area;
-  }
+  xcb_rectangle_t editorGeometry() { return childGeometry(*user, parent); }
   // Drives the pop-up menu that a click at (x, y) opens: `downs` times Down, then Return.
   void chooseFromMenu(BrassvelourInstance& plugin, int x, int y, int button, int downs) {
     std::thread hand([&] {
@@ -230,15 +233,7 @@ class SizeMenu : public ::testing::Test, public HostDisplay {
     hand.join();
     plugin.idleFor(200);
   }
-  xcb_rectangle_t editorGeometry() {
-    const xcb_window_t editor = user->firstChild(parent);
-    xcb_get_geometry_reply_t* reply = xcb_get_geometry_reply(
-        user->connection(), xcb_get_geometry(user->connection(), editor), nullptr);
-    xcb_rectangle_t area{};
-    if (reply) area = {reply->x, reply->y, reply->width, reply->height};
-    std::free(reply);
-    return area;
-  }
+  xcb_rectangle_t editorGeometry() { return childGeometry(*user, parent); }
   ConfigHome home;
 };
 
