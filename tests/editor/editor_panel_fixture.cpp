@@ -1,5 +1,7 @@
 #include "editor_panel_fixture.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -70,7 +72,9 @@ void EditorPanel::screenshot(const char* name) {
 }
 
 void EditorPanel::useStandInBrowser() {
-  const std::string folder = std::string(ARTIFACT_DIR) + "/stand-in-browser";
+  // One folder per test process: ctest runs several editor tests at once.
+  const std::string folder =
+      std::string(ARTIFACT_DIR) + "/stand-in-browser-" + std::to_string(getpid());
   std::filesystem::create_directories(folder);
   browserLog = folder + "/opened.txt";
   std::filesystem::remove(browserLog);
