@@ -4,11 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "gui/platform/x11_platform.h"
 
@@ -58,21 +61,28 @@ ScaleSetting readScaleSetting(const std::string& path) {
   if (path.empty()) return setting;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return setting;
-  char buffer[kMaxFileBytes + 1];
+  char buffer[kMaxFileBytes];
   ssize_t length = 0;
   struct stat info {};
   if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) length = ::read(fd, buffer, kMaxFileBytes);
   ::close(fd);
   if (length <= 0) return setting;
-  buffer[length] = '\0';
   // One line that matters: "scale=1.5" or "scale=screen".
-  for (char* line = std::strtok(buffer, "\n"); line; line = std::strtok(nullptr, "\n")) {
-    if (std::strncmp(line, "scale=", 6) != 0) continue;
-    const char* value = line + 6;
-    if (std::strcmp(value, "screen") == 0) return ScaleSetting{};
-    char* end = nullptr;
-    const double scale = std::strtod(value, &end);
-    if (end == value || *end != '\0') return setting;
+  std::string_view text(buffer, static_cast<std::size_t>(length));
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    const std::string_view line = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    constexpr std::string_view kKey = "scale=";
+    if (line.substr(0, kKey.size()) != kKey) continue;
+    const std::string_view value = line.substr(kKey.size());
+    if (value == "screen") return ScaleSetting{};
+    // from_chars reads the same whatever locale the host has set.
+    double scale = 0;
+    const auto [parsedEnd, error] =
+        std::from_chars(value.data(), value.data() + value.size(), scale);
+    if (value.empty() || error != std::errc() || parsedEnd != value.data() + value.size())
+      return setting;
     for (double supported : kSupportedScales)
       if (scale == supported) return ScaleSetting{false, scale};
     return setting;
@@ -86,11 +96,13 @@ bool writeScaleSetting(const std::string& path, const ScaleSetting& setting) {
   const std::string parent = folder.substr(0, folder.rfind('/'));
   ::mkdir(parent.c_str(), 0700);
   ::mkdir(folder.c_str(), 0700);
-  char value[32];
-  if (setting.followScreen)
-    std::snprintf(value, sizeof value, "screen");
-  else
-    std::snprintf(value, sizeof value, "%g", nearestSupportedScale(setting.scale));
+  char value[32] = "screen";
+  if (!setting.followScreen) {
+    // to_chars writes a point whatever locale the host has set.
+    const auto written =
+        std::to_chars(value, value + sizeof value - 1, nearestSupportedScale(setting.scale));
+    *written.ptr = '\0';
+  }
   const std::string text =
       std::string("# Brassvelour's editor size: screen, 1, 1.5 or 2\nscale=") + value + "\n";
   const std::string temporary = path + ".new";

@@ -3,6 +3,7 @@
 // is process-wide).
 #include <xcb/xcb.h>
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -24,10 +25,12 @@ double xftDpiFromResources(std::string_view resources) {
     start = end + 1;
     constexpr std::string_view kName = "Xft.dpi:";
     if (line.substr(0, kName.size()) != kName) continue;
-    const std::string value(line.substr(kName.size()));
-    char* parsedEnd = nullptr;
-    const double dpi = std::strtod(value.c_str(), &parsedEnd);
-    if (parsedEnd == value.c_str()) return 0;
+    std::string_view value = line.substr(kName.size());
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+      value.remove_prefix(1);
+    // from_chars reads the same whatever locale the host has set.
+    double dpi = 0;
+    if (std::from_chars(value.data(), value.data() + value.size(), dpi).ec != std::errc()) return 0;
     return dpi > 0 && dpi < 10000 ? dpi : 0;
   }
   return 0;
