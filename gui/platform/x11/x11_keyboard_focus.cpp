@@ -10,6 +10,7 @@ void X11KeyboardFocus::setWanted(bool wanted) {
     XcbReply<xcb_get_input_focus_reply_t> focus(
         xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     previous = focus && focus->focus != window ? focus->focus : XCB_NONE;
+    forwardedPresses.reset();  // presses of an earlier hold were answered elsewhere
     selectKeys(true);
     xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
     held = true;
