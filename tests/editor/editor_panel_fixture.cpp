@@ -9,6 +9,9 @@
 
 void EditorPanel::TearDown() {
   if (!savedPath.empty()) setenv("PATH", savedPath.c_str(), 1);
+  // The page log is the test's own; only its folder of one run remains otherwise.
+  if (!browserLog.empty())
+    std::filesystem::remove_all(std::filesystem::path(browserLog).parent_path());
 }
 
 CRect EditorPanel::splashArea() {
