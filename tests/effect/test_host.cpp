@@ -1,4 +1,5 @@
 #include "test_host.h"
+#include "vst_control_change.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -150,16 +151,7 @@ void Plugin::suspend() { dispatch(effMainsChanged, 0, 0); }
 void Plugin::resume() { dispatch(effMainsChanged, 0, 1); }
 
 void Plugin::controlChange(int channel, int controller, int value) {
-  VstMidiEvent midi{};
-  midi.type = kVstMidiType;
-  midi.byteSize = sizeof(VstMidiEvent);
-  midi.midiData[0] = static_cast<char>(0xB0 | channel);
-  midi.midiData[1] = static_cast<char>(controller);
-  midi.midiData[2] = static_cast<char>(value);
-  VstEvents events{};
-  events.numEvents = 1;
-  events.events[0] = reinterpret_cast<VstEvent*>(&midi);
-  dispatch(effProcessEvents, 0, 0, &events);
+  sendControlChange(effect_, channel, controller, value);
 }
 
 void Plugin::process(const std::vector<float>& inLeft, const std::vector<float>& inRight,

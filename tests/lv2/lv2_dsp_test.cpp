@@ -19,6 +19,7 @@
 
 #include "lv2_ports.h"
 #include "vst_abi.h"
+#include "vst_control_change.h"
 
 namespace {
 using namespace brassvelour_lv2;
@@ -143,16 +144,7 @@ class VstInstance {
     return effect->dispatcher(effect, opcode, index, value, ptr, opt);
   }
   void controlChange(std::uint8_t controller, std::uint8_t value) {
-    VstMidiEvent message{};
-    message.type = kVstMidiType;
-    message.byteSize = sizeof message;
-    message.midiData[0] = static_cast<char>(0xB3);
-    message.midiData[1] = static_cast<char>(controller);
-    message.midiData[2] = static_cast<char>(value);
-    VstEvents list{};
-    list.numEvents = 1;
-    list.events[0] = reinterpret_cast<VstEvent*>(&message);
-    dispatch(effProcessEvents, 0, 0, &list);
+    sendControlChange(effect, 3, controller, value);
   }
   void run(float* const* inputs, int frames) {
     float* in[2] = {inputs[0], inputs[1]};

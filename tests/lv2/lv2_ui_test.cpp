@@ -15,6 +15,7 @@
 
 #include "lv2_ports.h"
 #include "vst_abi.h"
+#include "vst_control_change.h"
 #include "x_test_server.h"
 
 namespace {
@@ -68,16 +69,7 @@ struct VstEditor {
     return effect->dispatcher(effect, opcode, index, value, ptr, opt);
   }
   void controlChange(std::uint8_t controller, std::uint8_t value) {
-    VstMidiEvent message{};
-    message.type = kVstMidiType;
-    message.byteSize = sizeof message;
-    message.midiData[0] = static_cast<char>(0xB0);
-    message.midiData[1] = static_cast<char>(controller);
-    message.midiData[2] = static_cast<char>(value);
-    VstEvents list{};
-    list.numEvents = 1;
-    list.events[0] = reinterpret_cast<VstEvent*>(&message);
-    dispatch(effProcessEvents, 0, 0, &list);
+    sendControlChange(effect, 0, controller, value);
   }
   void processBlock() {
     float silence[2][64] = {};
