@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "gui/core/cframe.h"
+#include "gui/platform/x11/x11_connection.h"
 #include "gui/platform/x11/x11_forwarded_events.h"
 #include "gui/platform/x11/x11_reply.h"
 
@@ -25,12 +26,6 @@ long modifierBits(std::uint16_t state) {
   if (state & XCB_MOD_MASK_1) bits |= kModAlt;
   if (state & XCB_MOD_MASK_4) bits |= kModControl;
   return bits;
-}
-
-xcb_screen_t* screenWithRoot(xcb_connection_t* connection, xcb_window_t root) {
-  for (auto s = xcb_setup_roots_iterator(xcb_get_setup(connection)); s.rem; xcb_screen_next(&s))
-    if (s.data->root == root) return s.data;
-  return nullptr;
 }
 
 // Points to device pixels and back: areas grow to whole pixels on either side.
@@ -57,22 +52,21 @@ std::unique_ptr<CFramePlatform> X11FramePlatform::create(CFrame& frame, std::uin
     status = PlatformStatus::kNoParentWindow;
     return nullptr;
   }
-  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-  if (xcb_connection_has_error(connection)) {
-    xcb_disconnect(connection);
+  XcbConnection connection = openX11Connection();
+  if (!connection) {
     status = PlatformStatus::kNoServer;
     return nullptr;
   }
   // The parent's geometry tells whether the id is a window, and on which screen.
-  XcbReply<xcb_get_geometry_reply_t> geometry(
-      xcb_get_geometry_reply(connection, xcb_get_geometry(connection, parent), nullptr));
-  xcb_screen_t* screen = geometry ? screenWithRoot(connection, geometry->root) : nullptr;
+  XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(
+      connection.get(), xcb_get_geometry(connection.get(), parent), nullptr));
+  xcb_screen_t* screen = geometry ? screenWithRoot(connection.get(), geometry->root) : nullptr;
   if (!screen) {
-    xcb_disconnect(connection);
     status = PlatformStatus::kBadParentWindow;
     return nullptr;
   }
-  std::unique_ptr<X11FramePlatform> platform(new X11FramePlatform(frame, connection, screen));
+  std::unique_ptr<X11FramePlatform> platform(
+      new X11FramePlatform(frame, connection.release(), screen));
   status = platform->openWindow(parent, toPixels(frame.getWidth(), platform->scale),
                                 toPixels(frame.getHeight(), platform->scale));
   if (status != PlatformStatus::kOk) return nullptr;

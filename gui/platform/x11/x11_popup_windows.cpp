@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "gui/platform/x11/x11_connection.h"
 #include "gui/platform/x11/x11_image_upload.h"
 #include "gui/platform/x11/x11_keys.h"
 #include "gui/platform/x11/x11_reply.h"
@@ -26,20 +27,18 @@ long area(const CRect& r) { return r.isEmpty() ? 0 : long(r.width()) * r.height(
 std::unique_ptr<X11PopupWindows> X11PopupWindows::create(xcb_window_t watched,
                                                          PlatformStatus& status) {
   int screenNumber = 0;
-  xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
-  if (xcb_connection_has_error(connection)) {
-    xcb_disconnect(connection);
+  XcbConnection connection = openX11Connection(&screenNumber);
+  if (!connection) {
     status = PlatformStatus::kNoServer;
     return nullptr;
   }
-  auto it = xcb_setup_roots_iterator(xcb_get_setup(connection));
-  for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
-  if (!it.rem) {
-    xcb_disconnect(connection);
+  xcb_screen_t* screen = screenNumbered(connection.get(), screenNumber);
+  if (!screen) {
     status = PlatformStatus::kNoScreen;
     return nullptr;
   }
-  return std::unique_ptr<X11PopupWindows>(new X11PopupWindows(connection, it.data, watched));
+  return std::unique_ptr<X11PopupWindows>(
+      new X11PopupWindows(connection.release(), screen, watched));
 }
 
 X11PopupWindows::X11PopupWindows(xcb_connection_t* connection, xcb_screen_t* screen,
