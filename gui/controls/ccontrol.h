@@ -96,11 +96,11 @@ class CControl : public CView {
   };
   // Sets the value from the pointer's position and the button word held.
   using FollowPointer = std::function<void(const CPoint& where, long buttons)>;
-  // A drag with the primary button, as one edit gesture. Each pass reads the
-  // buttons, lets `follow` set the value, tells the listener when it changed,
-  // then reads the pointer into `where` and idles, so that the frame redraws
-  // and the host keeps running until the button is released. The first pass
-  // always follows: a click released before it was handled still acts.
+  // A drag with the primary button until its release, as one edit gesture.
+  // Each pass reads the buttons, lets `follow` set the value, tells the
+  // listener when it changed, then reads the pointer into `where` and idles
+  // (the frame redraws, the host's idle runs). The first pass always follows:
+  // a click released before it was handled still acts.
   void trackDrag(CDrawContext* context, CPoint& where, DragPasses passes,
                  const FollowPointer& follow);
   // Draws `image` over the control's rectangle from `source` inside the image,
