@@ -34,6 +34,14 @@ TEST_F(KnobTest, LinearDragOf200PixelsCoversTheRangeAndReportsTheWholeGesture) {
   EXPECT_GE(editor.idles, 2);
 }
 
+// The pointer read together with the release still counts: a fast flick
+// that lets go while moving ends where the button came up.
+TEST_F(KnobTest, ThePositionWhereTheButtonComesUpIsTheLastValue) {
+  drag(knob, CPoint(120, 120), kLeft, {{CPoint(120, 70), kLeft}, {CPoint(120, 20), 0}});
+  EXPECT_FLOAT_EQ(knob->getValue(), 0.5f);
+  EXPECT_EQ(log.back(), "end 4");
+}
+
 TEST_F(KnobTest, ShiftMakesTheFullRange300PixelsAndPressingItMidDragKeepsTheValue) {
   drag(knob, CPoint(120, 120), kLeft | kModShift, {{CPoint(120, -30), kLeft | kModShift}});
   EXPECT_NEAR(knob->getValue(), 0.5f, 1e-6);

@@ -116,6 +116,27 @@ TEST_F(EditorWindow, ADragIsTrackedUntilTheButtonIsReleased) {
             (std::vector<std::string>{"drag mouse 200,100 buttons 1", "drag released 250,125"}));
 }
 
+// A click that arrives while a drag is held waits for the drag to end: no
+// second gesture starts inside the first, and none is lost.
+TEST_F(EditorWindow, AClickDuringADragReachesItsViewAfterTheRelease) {
+  std::thread hand([&] {
+    XTestClient other(server.displayName());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    other.movePointer(kParentX + 20, kParentY + 30);
+    other.pressButton(3);
+    other.releaseButton(3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    other.releaseButton(1);
+  });
+  user->movePointer(kParentX + 200, kParentY + 100);
+  user->pressButton(1);
+  probe.idleFor(400);
+  hand.join();
+  probe.idleFor(50);
+  EXPECT_EQ(log(), (std::vector<std::string>{"drag mouse 200,100 buttons 1", "drag released 20,30",
+                                             "a mouse 20,30 buttons 4"}));
+}
+
 TEST_F(EditorWindow, OnlyDirtyViewsAreRedrawnAndOnlyTheirPixelsPresented) {
   auto* platform = static_cast<X11FramePlatform*>(probe.frame()->getPlatform());
   for (int i = 0; i < 5; ++i) probe.view(i).draws = 0;
