@@ -15,7 +15,7 @@ const char* platformStatusText(PlatformStatus status) {
     case PlatformStatus::kNoScreen:
       return "the X server has no such screen";
     case PlatformStatus::kNoUsableVisual:
-      return "the X server offers no visual we can draw on (16 or 32 bits TrueColor)";
+      return "the X server offers no visual we can draw on (TrueColor, 16 or 32 bits per pixel)";
     case PlatformStatus::kWindowRefused:
       return "the X server refused to create the window";
     case PlatformStatus::kAtoms:
