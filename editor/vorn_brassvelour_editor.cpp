@@ -172,15 +172,14 @@ void VornBrassvelourEditor::addControls() {
 CView* VornBrassvelourEditor::makeControl(const panel::Place& place) {
   CPoint origin(0, 0);
   CBitmap* picture = place.art == panel::kNoArt ? nullptr : art[place.art];
-  const long width = widthOf(picture);
-  const long height =
-      picture ? heightOf(picture) / panel::kArtFiles[place.art].images : place.height;
-  const CRect size = placed(place.left, place.top, picture ? width : place.width, height);
+  const long images = picture ? panel::kArtFiles[place.art].images : 1;
+  const long width = picture ? widthOf(picture) : place.width;
+  const long height = picture ? heightOf(picture) / images : place.height;
+  const CRect size = placed(place.left, place.top, width, height);
   switch (place.kind) {
     case panel::Kind::kKnobWithHandle:
     case panel::Kind::kKnob: {
-      auto* knob = new CAnimKnob(size, this, place.tag, panel::kArtFiles[place.art].images, height,
-                                 picture, origin);
+      auto* knob = new CAnimKnob(size, this, place.tag, images, height, picture, origin);
       if (place.kind == panel::Kind::kKnobWithHandle) knob->setHandleBitmap(art[panel::kSmallKnob]);
       knob->setWheelInc(kWheelStep);
       knob->setTransparency(true);
