@@ -10,7 +10,7 @@
 #include "gui/core/cbitmap.h"
 #include "gui/core/cdraw_context.h"
 #include "gui/core/cframe.h"
-#include "gui/core/headless_platform.h"
+#include "gui/platform/headless/headless_platform.h"
 
 namespace {
 

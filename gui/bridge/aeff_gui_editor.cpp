@@ -3,13 +3,14 @@
 #include <time.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 
 #include "audio_effect_x.h"
 #include "bundle_ref.h"
 #include "gui/core/cdraw_context.h"
 #include "gui/core/cframe.h"
 #include "gui/core/knob_mode.h"
-#include "gui/platform/popup/x11_popup.h"
 #include "gui/platform/x11_platform.h"
 
 namespace {
@@ -44,7 +45,7 @@ AEffGUIEditor::~AEffGUIEditor() {
 
 void AEffGUIEditor::deleteFrame() {
   if (!frame) return;
-  if (eventDepth > 0) {
+  if (nesting.handlingEvents()) {
     retiredFrames.push_back(frame);
   } else {
     delete frame;
@@ -63,12 +64,16 @@ bool AEffGUIEditor::getRect(ERect** out) {
 }
 
 void AEffGUIEditor::idle() {
-  if (inIdleStuff || !frame) return;
-  ++eventDepth;
-  // Linux hosts do not deliver the editor's window events: read them here.
-  if (CFramePlatform* platform = frame->getPlatform()) platform->dispatchEvents(0);
-  if (frame) frame->idle();
-  if (--eventDepth == 0) deleteRetiredFrames();
+  if (nesting.insideHostIdle() || !frame) return;
+  bool outermost = false;
+  {
+    EditorCallNesting::Events events(nesting);
+    // Linux hosts do not deliver the editor's window events: read them here.
+    if (CFramePlatform* platform = frame->getPlatform()) platform->dispatchEvents(0);
+    if (frame) frame->idle();
+    outermost = events.outermost();
+  }
+  if (outermost) deleteRetiredFrames();
 }
 
 bool AEffGUIEditor::onKeyDown(VstKeyCode& keyCode) {
@@ -109,9 +114,8 @@ void AEffGUIEditor::endEdit(VstInt32 index) {
 }
 
 void AEffGUIEditor::doIdleStuff() {
-  ++eventDepth;
+  EditorCallNesting::Events events(nesting);
   doIdlePass();
-  --eventDepth;
 }
 
 void AEffGUIEditor::doIdlePass() {
@@ -127,9 +131,8 @@ void AEffGUIEditor::doIdlePass() {
   }
   idle();
   nextIdleTicks = now + kIdlePeriodMs;
-  inIdleStuff = true;
+  EditorCallNesting::HostIdle hostIdle(nesting);
   if (effect) effect->masterIdle();
-  inIdleStuff = false;
 }
 
 std::uint32_t AEffGUIEditor::getTicks() {
@@ -145,6 +148,16 @@ bool AEffGUIEditor::sizeWindow(long width, long height) {
   char capability[] = "sizeWindow";
   if (effectX->canHostDo(capability) <= 0) return false;
   return effectX->sizeWindow(static_cast<VstInt32>(width), static_cast<VstInt32>(height));
+}
+
+void AEffGUIEditor::windowOpened(PlatformStatus status) {
+  openStatus = status;
+  if (status == PlatformStatus::kOk || failureReported) return;
+  // Read only: the environment is the host's.
+  const char* debug = std::getenv("BRASSVELOUR_EDITOR_DEBUG");
+  if (!debug || !*debug) return;
+  failureReported = true;
+  std::fprintf(stderr, "brassvelour: the editor could not open: %s\n", platformStatusText(status));
 }
 
 void AEffGUIEditor::wait(std::uint32_t ms) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "aeff_editor.h"
+#include "gui/bridge/editor_call_nesting.h"
 #include "gui/core/cframe_editor.h"
 
 class CFrame;
@@ -45,6 +46,11 @@ class AEffGUIEditor : public AEffEditor, public CFrameEditor {
   // Milliseconds of the monotonic clock, wrapping at 2^32.
   std::uint32_t getTicks() override;
   bool sizeWindow(long width, long height) override;
+  // Keeps why the last frame's window did or did not open; with the
+  // environment variable BRASSVELOUR_EDITOR_DEBUG set, says so once on
+  // standard error when it did not.
+  void windowOpened(PlatformStatus status) override;
+  PlatformStatus getOpenStatus() const { return openStatus; }
   // Blocks the calling thread for `ms` milliseconds.
   void wait(std::uint32_t ms);
 
@@ -59,11 +65,10 @@ class AEffGUIEditor : public AEffEditor, public CFrameEditor {
   // masterIdle), takes it out of use and deletes it once that has returned.
   void deleteFrame();
   // True while an idle pass or a control's event handling is on the stack.
-  bool handlingEvents() const { return eventDepth > 0; }
+  bool handlingEvents() const { return nesting.handlingEvents(); }
 
   ERect rect{};
   std::uint32_t nextIdleTicks = 0;
-  bool inIdleStuff = false;
   CFrame* frame = nullptr;  // created and deleted by the derived editor
 
  private:
@@ -71,7 +76,9 @@ class AEffGUIEditor : public AEffEditor, public CFrameEditor {
   void doIdlePass();
 
   std::recursive_mutex callLock;
-  int eventDepth = 0;  // idle or doIdleStuff calls on the stack
+  EditorCallNesting nesting;
+  PlatformStatus openStatus = PlatformStatus::kOk;
+  bool failureReported = false;
   // Closed while in use (a host may close, reopen and close again from
   // inside one tracking loop); deleted once nothing is on the stack.
   std::vector<CFrame*> retiredFrames;

@@ -53,13 +53,7 @@ long CAnimKnob::frameOffset() const {
 }
 
 void CAnimKnob::draw(CDrawContext* context) {
-  const CPoint source(0, static_cast<std::int32_t>(frameOffset()));
-  if (background) {
-    if (transparencyEnabled)
-      background->drawTransparent(context, size, source);
-    else
-      background->draw(context, size, source);
-  }
+  drawImage(context, background, CPoint(0, static_cast<std::int32_t>(frameOffset())));
   valueToPoint(lastHandlePoint);
   setDirty(false);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "gui/core/cbitmap.h"
 #include "gui/core/cdraw_context.h"
 #include "gui/core/cframe.h"
 
@@ -128,6 +129,34 @@ void CControl::jumpValue(float target) {
   beginEdit();
   if (listener) listener->valueChanged(nullptr, this);
   endEdit();
+}
+
+void CControl::trackDrag(CDrawContext* context, CPoint& where, DragPasses passes,
+                         const FollowPointer& follow) {
+  beginEdit();
+  CPoint lastFollowed(-1, -1);
+  for (bool firstPass = true;; firstPass = false) {
+    const long buttons = context ? context->getMouseButtons() : 0;
+    const bool held = (buttons & kMouseLeft) != 0;
+    if (!held && !firstPass && !passes.followRelease) break;
+    if (!passes.onlyWhenMoved || !(where == lastFollowed)) {
+      lastFollowed = where;
+      follow(where, buttons);
+      notifyIfDirty(context);
+    }
+    getMouseLocation(context, where);
+    doIdleStuff();
+    if (!held && passes.followRelease) break;
+  }
+  endEdit();
+}
+
+void CControl::drawImage(CDrawContext* context, CBitmap* image, const CPoint& source) {
+  if (!image) return;
+  if (transparencyEnabled)
+    image->drawTransparent(context, size, source);
+  else
+    image->draw(context, size, source);
 }
 
 long CControl::valueKeyDown(const VstKeyCode& keyCode) {

@@ -4,6 +4,8 @@
 // double-click detector.
 #pragma once
 
+#include <functional>
+
 #include "gui/core/cview.h"
 
 class CControl;
@@ -83,6 +85,27 @@ class CControl : public CView {
   long valueKeyDown(const VstKeyCode& keyCode);
   // Sets the value (clamped) and, when it changed, reports it in one gesture.
   void jumpValue(float target);
+
+  // How the passes of a drag treat the pointer (see trackDrag).
+  struct DragPasses {
+    // Follow the pointer only when it moved since the pass that last followed it.
+    bool onlyWhenMoved = false;
+    // The pass that reads the release still follows the pointer and polls it
+    // once more; otherwise the release ends the drag before that pass acts.
+    bool followRelease = false;
+  };
+  // Sets the value from the pointer's position and the button word held.
+  using FollowPointer = std::function<void(const CPoint& where, long buttons)>;
+  // A drag with the primary button until its release, as one edit gesture.
+  // Each pass reads the buttons, lets `follow` set the value, tells the
+  // listener when it changed, then reads the pointer into `where` and idles
+  // (the frame redraws, the host's idle runs). The first pass always follows:
+  // a click released before it was handled still acts.
+  void trackDrag(CDrawContext* context, CPoint& where, DragPasses passes,
+                 const FollowPointer& follow);
+  // Draws `image` over the control's rectangle from `source` inside the image,
+  // through its transparent colour when transparency is on. Nothing without one.
+  void drawImage(CDrawContext* context, CBitmap* image, const CPoint& source);
   // Whether a gesture started by the pointer gives this control the focus:
   // knobs and sliders keep the arrows after a drag; a button or a menu the
   // user clicked leaves the keyboard with the host.

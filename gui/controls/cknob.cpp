@@ -152,58 +152,36 @@ void CKnob::trackLinear(CDrawContext* context, CPoint& where, long button) {
   };
   float coef = coefFor(button);
   long oldButton = button;
-  beginEdit();
-  CPoint lastPoint(-1, -1);
-  long buttons = 0;
-  do {
-    buttons = context ? context->getMouseButtons() : 0;
-    if (!(where == lastPoint)) {
-      lastPoint = where;
-      const float diff = static_cast<float>((firstPoint.v - where.v) + (where.h - firstPoint.h));
-      if (buttons != oldButton) {
-        // A new speed from here on, without a jump: the value so far stays.
-        const float newCoef = coefFor(buttons);
-        entryValue += diff * (coef - newCoef);
-        coef = newCoef;
-        oldButton = buttons;
-      }
-      value = entryValue + diff * coef;
-      bounceValue();
-      notifyIfDirty(context);
+  trackDrag(context, where, kDragPasses, [&](const CPoint& at, long buttons) {
+    const float diff = static_cast<float>((firstPoint.v - at.v) + (at.h - firstPoint.h));
+    if (buttons != oldButton) {
+      // A new speed from here on, without a jump: the value so far stays.
+      const float newCoef = coefFor(buttons);
+      entryValue += diff * (coef - newCoef);
+      coef = newCoef;
+      oldButton = buttons;
     }
-    getMouseLocation(context, where);
-    doIdleStuff();
-  } while (buttons & kMouseLeft);
-  endEdit();
+    value = entryValue + diff * coef;
+    bounceValue();
+  });
 }
 
 void CKnob::trackCircular(CDrawContext* context, CPoint& where) {
   const float halfRange = (vmax - vmin) * 0.5f;
   CPoint local(where.h - size.left, where.v - size.top);
   float startValue = valueFromPoint(local);
-  beginEdit();
-  CPoint lastPoint(-1, -1);
-  long buttons = 0;
-  do {
-    buttons = context ? context->getMouseButtons() : 0;
-    if (!(where == lastPoint)) {
-      lastPoint = where;
-      CPoint point(where.h - size.left, where.v - size.top);
-      const float v = valueFromPoint(point);
-      value = v;
-      // Crossing the dead zone pins the value at the end it came from.
-      if (startValue - v > halfRange)
-        value = vmax;
-      else if (v - startValue > halfRange)
-        value = vmin;
-      else
-        startValue = v;
-      notifyIfDirty(context);
-    }
-    getMouseLocation(context, where);
-    doIdleStuff();
-  } while (buttons & kMouseLeft);
-  endEdit();
+  trackDrag(context, where, kDragPasses, [&](const CPoint& at, long) {
+    CPoint point(at.h - size.left, at.v - size.top);
+    const float v = valueFromPoint(point);
+    value = v;
+    // Crossing the dead zone pins the value at the end it came from.
+    if (startValue - v > halfRange)
+      value = vmax;
+    else if (v - startValue > halfRange)
+      value = vmin;
+    else
+      startValue = v;
+  });
 }
 
 bool CKnob::onWheel(CDrawContext* context, const CPoint&, float distance) {
@@ -213,12 +191,7 @@ bool CKnob::onWheel(CDrawContext* context, const CPoint&, float distance) {
 long CKnob::onKeyDown(VstKeyCode& keyCode) { return valueKeyDown(keyCode); }
 
 void CKnob::draw(CDrawContext* context) {
-  if (background) {
-    if (transparencyEnabled)
-      background->drawTransparent(context, size, offset);
-    else
-      background->draw(context, size, offset);
-  }
+  drawImage(context, background, offset);
   drawHandle(context);
   setDirty(false);
 }

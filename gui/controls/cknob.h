@@ -36,6 +36,9 @@ class CKnob : public CControl {
   virtual float getZoomFactor() const { return zoomFactor; }
 
  protected:
+  // A knob follows only a moving pointer, up to where the button was released.
+  static constexpr DragPasses kDragPasses{.onlyWhenMoved = true, .followRelease = true};
+
   void compute();
   // Drag in a straight line (up or right raises the value) or around the centre.
   void trackLinear(CDrawContext* context, CPoint& where, long button);

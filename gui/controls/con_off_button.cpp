@@ -19,12 +19,8 @@ bool COnOffButton::isTypeOf(const char* name) const {
 void COnOffButton::draw(CDrawContext* context) {
   if (background) {
     // Anything but exactly off shows the on image (NaN included).
-    const CPoint source(0,
-                        value == 0.f ? 0 : static_cast<std::int32_t>(background->getHeight() / 2));
-    if (transparencyEnabled)
-      background->drawTransparent(context, size, source);
-    else
-      background->draw(context, size, source);
+    const long top = value == 0.f ? 0 : background->getHeight() / 2;
+    drawImage(context, background, CPoint(0, static_cast<std::int32_t>(top)));
   }
   setDirty(false);
 }

@@ -32,6 +32,30 @@ void copyOut(const std::string& text, char* out) {
   std::memcpy(out, text.c_str(), text.size() + 1);
 }
 
+// Keeps a menu alive while its pop-up runs: the host's idle runs inside the
+// pop-up's loop and may close the editor, and removal drops up to two
+// references (the container's and the creator's). Afterwards the menu goes
+// if nobody else holds it.
+class KeptWhileOpen {
+ public:
+  explicit KeptWhileOpen(CView* view) : view(view) {
+    view->remember();
+    view->remember();
+  }
+  ~KeptWhileOpen() {
+    for (int i = 0; i < 2; ++i) {
+      const bool last = view->getNbReference() == 1;
+      view->forget();
+      if (last) return;  // the menu is gone
+    }
+  }
+  KeptWhileOpen(const KeptWhileOpen&) = delete;
+  KeptWhileOpen& operator=(const KeptWhileOpen&) = delete;
+
+ private:
+  CView* view;
+};
+
 }  // namespace
 
 COptionMenu::COptionMenu(const CRect& size, CControlListener* listener, long tag,
@@ -233,7 +257,7 @@ const char* COptionMenu::shownText() const {
 void COptionMenu::draw(CDrawContext* context) { drawText(context, shownText(), nullptr); }
 
 void COptionMenu::mouse(CDrawContext* context, CPoint&, long button) {
-  if (!mouseEnabled || !parentFrame || !context) return;
+  if (!context || !canOpenPopup()) return;
   lastButton = button == -1 ? context->getMouseButtons() : button;
   if (listener && button != -1 && (button & kModifierMask) &&
       listener->controlModifierClicked(context, this, button) != 0)
@@ -251,7 +275,7 @@ void COptionMenu::mouse(CDrawContext* context, CPoint&, long button) {
 long COptionMenu::onKeyDown(VstKeyCode& keyCode) {
   if (keyCode.virt != VKEY_SPACE && keyCode.virt != VKEY_RETURN && keyCode.virt != VKEY_ENTER)
     return -1;
-  if (!mouseEnabled || !parentFrame || session) return 1;
+  if (!canOpenPopup()) return 1;
   beginEdit();
   takeFocus(nullptr);
   return 1;
@@ -262,9 +286,9 @@ void COptionMenu::looseFocus(CDrawContext*) { menuRef = nullptr; }
 bool COptionMenu::removed(CView* parent) {
   // The frame is going (or the menu leaves it) while the pop-up is open:
   // end it now, which closes its windows and releases the grab.
-  if (session) {
+  if (popupState == PopupState::kOpen) {
     session->cancel();
-    removedWhileOpen = true;
+    popupState = PopupState::kRemovedWhileOpen;
   }
   return CParamDisplay::removed(parent);
 }
@@ -317,9 +341,81 @@ void COptionMenu::appendItems(PopupMenu& menu, short& nextID, int depth) {
   }
 }
 
+COptionMenu::PopupEnd COptionMenu::endPopup() {
+  const bool removed = popupState == PopupState::kRemovedWhileOpen;
+  popupState = PopupState::kClosed;
+  return removed ? PopupEnd::kMenuRemoved : PopupEnd::kInFrame;
+}
+
 void COptionMenu::removeItems() {
   for (COptionMenu* sub : subMenus) sub->removeItems();
   menuRef = nullptr;
+}
+
+CPoint COptionMenu::originInFrame() {
+  // The frame's own children sit in frame coordinates, nested ones add every
+  // enclosing container's origin.
+  CPoint origin;
+  for (CView* parent = parentView; parent && parent != parentFrame;
+       parent = parent->getParentView()) {
+    if (parent->notify(this, kMsgCheckIfViewContainer) == 1) {
+      CRect r;
+      parent->getViewSize(r);
+      origin.offset(r.left, r.top);
+    }
+  }
+  return origin;
+}
+
+COptionMenu::PopupPlace COptionMenu::popupPlace(CPoint origin) const {
+  CFrame* frame = parentFrame;
+  long x = 0, y = 0;
+  if (!frame->getPlatform() || !frame->getPlatform()->screenPosition(x, y)) x = y = 0;
+  // The menu counts points, like the frame; the screen's pixels are the
+  // pop-up windows' business (ScaledPopupWindows).
+  const double scale = frame->getScale();
+  x = static_cast<long>(std::lround(x / scale));
+  y = static_cast<long>(std::lround(y / scale));
+  PopupPlace place;
+  place.anchor = CPoint(
+      static_cast<std::int32_t>(x + origin.h + size.left),
+      static_cast<std::int32_t>(y + origin.v + ((style & kPopupStyle) ? size.top : size.bottom)));
+  place.editorArea = CRect(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
+                           static_cast<std::int32_t>(x + frame->getWidth()),
+                           static_cast<std::int32_t>(y + frame->getHeight()));
+  return place;
+}
+
+std::optional<PopupChoice> COptionMenu::runPopup(PopupMenu& tree, const PopupPlace& place) {
+  CFrame* frame = parentFrame;
+  const double scale = frame->getScale();
+  std::unique_ptr<PopupWindowSystem> windows = createPopupWindowSystem(*frame);
+  if (!windows) return std::nullopt;
+  if (scale != 1.0) windows = std::make_unique<ScaledPopupWindows>(std::move(windows), scale);
+  // The button that opened the menu may still be down: the menu takes the
+  // pointer over, so that releasing it on an item chooses that item.
+  if (frame->getPlatform()) frame->getPlatform()->releasePointer();
+  COptionMenuScheme defaultScheme;
+  PopupMenuSession popup(
+      *windows, tree, scheme ? *scheme : defaultScheme, [frame] { frame->doIdleStuff(); }, scale);
+  session = &popup;
+  popupState = PopupState::kOpen;
+  std::optional<PopupChoice> choice =
+      popup.run(place.anchor, place.editorArea, static_cast<int>(currentIndex));
+  session = nullptr;
+  return choice;
+}
+
+void COptionMenu::reportChoice(CDrawContext* context, const PopupChoice& choice) {
+  CDrawContext* own = context ? context : parentFrame->createDrawContext();
+  if (context) context->remember();
+  long idxInMenu = 0;
+  if (COptionMenu* found = getItemMenu(choice.entryIndex, idxInMenu, choice.menuID)) {
+    lastMenu = found;
+    found->setValue(static_cast<float>(choice.entryIndex));
+    if (listener) listener->valueChanged(own, found);
+  }
+  own->forget();
 }
 
 void COptionMenu::takeFocus(CDrawContext* context) {
@@ -334,97 +430,28 @@ void COptionMenu::takeFocus(CDrawContext* context) {
     if (!keepFocus) frame->setFocusView(nullptr);
   };
 
-  // The control's position in the frame: the frame's own children sit in
-  // frame coordinates, nested ones add every enclosing container's origin.
-  long h = 0, v = 0;
-  for (CView* parent = parentView; parent && parent != frame; parent = parent->getParentView()) {
-    if (parent->notify(this, kMsgCheckIfViewContainer) == 1) {
-      CRect r;
-      parent->getViewSize(r);
-      h += r.left;
-      v += r.top;
-    }
-  }
+  const CPoint origin = originInFrame();
   if (getNbEntries() == 0) {
     endEdit();
     releaseFocus();
     return;
   }
-  long x = 0, y = 0;
-  if (!frame->getPlatform() || !frame->getPlatform()->screenPosition(x, y)) x = y = 0;
-  // The menu counts points, like the frame; the screen's pixels are the
-  // pop-up windows' business (ScaledPopupWindows).
-  const double scale = frame->getScale();
-  x = static_cast<long>(std::lround(x / scale));
-  y = static_cast<long>(std::lround(y / scale));
-  const CPoint anchor(
-      static_cast<std::int32_t>(x + h + size.left),
-      static_cast<std::int32_t>(y + v + ((style & kPopupStyle) ? size.top : size.bottom)));
-  const CRect editorArea(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
-                         static_cast<std::int32_t>(x + frame->getWidth()),
-                         static_cast<std::int32_t>(y + frame->getHeight()));
-
+  const PopupPlace place = popupPlace(origin);
   PopupMenu tree;
   short nextID = 1;
   appendItems(tree, nextID, 0);
   menuRef = &tree;
   setDirty(false);
 
-  long popupResult = 0;
-  // The pop-up may outlive the frame (if the host closes the editor while it
-  // runs the host's idle): hold this menu until the tracking has ended.
-  // Removal drops up to two references (the container's and the creator's).
-  struct Hold {
-    explicit Hold(CView* view) : view(view) {
-      view->remember();
-      view->remember();
-    }
-    ~Hold() {
-      for (int i = 0; i < 2; ++i) {
-        const bool last = view->getNbReference() == 1;
-        view->forget();
-        if (last) return;  // the menu is gone
-      }
-    }
-    CView* view;
-  } hold(this);
-  std::unique_ptr<PopupWindowSystem> windows = createPopupWindowSystem(*frame);
-  if (windows && scale != 1.0)
-    windows = std::make_unique<ScaledPopupWindows>(std::move(windows), scale);
-  if (windows) {
-    // The button that opened the menu may still be down: the menu takes the
-    // pointer over, so that releasing it on an item chooses that item.
-    if (frame->getPlatform()) frame->getPlatform()->releasePointer();
-    COptionMenuScheme defaultScheme;
-    PopupMenuSession popup(
-        *windows, tree, scheme ? *scheme : defaultScheme, [frame] { frame->doIdleStuff(); }, scale);
-    session = &popup;
-    popupResult = popup.run(anchor, editorArea, static_cast<int>(currentIndex));
-    session = nullptr;
-  }
+  const KeptWhileOpen kept(this);
+  const std::optional<PopupChoice> choice = runPopup(tree, place);
   // Frame and siblings may be gone: touch nothing but our own references.
-  if (removedWhileOpen) return;
+  if (endPopup() == PopupEnd::kMenuRemoved) return;
   removeItems();
-  lastResult = static_cast<std::int16_t>((popupResult & 0xFFFF) - 1);
-  const long chosenID = (popupResult >> 16) & 0xFFFF;
+  lastResult = choice ? choice->entryIndex : -1;
 
-  if (lastResult == -1 && !clickBackground) {
-    releaseFocus();
-    endEdit();
-    return;
-  }
   if (clickBackground) setDirty(true);
-  if (lastResult != -1) {
-    CDrawContext* own = context ? context : frame->createDrawContext();
-    if (context) context->remember();
-    long idxInMenu = 0;
-    if (COptionMenu* found = getItemMenu(lastResult, idxInMenu, chosenID)) {
-      lastMenu = found;
-      found->setValue(static_cast<float>(lastResult));
-      if (listener) listener->valueChanged(own, found);
-    }
-    own->forget();
-  }
+  if (choice) reportChoice(context, *choice);
   releaseFocus();
   endEdit();
 }

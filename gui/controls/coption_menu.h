@@ -4,6 +4,7 @@
 // greyed item ("-G") or a title ("-T"); a tab separates a keyboard shortcut.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 
 class COptionMenuScheme;
 class PopupMenuSession;
+struct PopupChoice;
 struct PopupMenu;
 
 // Style bits of the option menu (besides those of CParamDisplay).
@@ -78,6 +80,33 @@ class COptionMenu : public CParamDisplay {
   const char* shownText() const;
   bool focusesOnClick() const override { return false; }
 
+  // Where the pop-up stands. The host's idle runs inside the pop-up's loop,
+  // so the menu may be removed from its frame (the editor closed) meanwhile.
+  enum class PopupState { kClosed, kOpen, kRemovedWhileOpen };
+  // How a pop-up ended for the menu: still in its frame, or removed from it,
+  // when nothing but the menu's own references may be touched.
+  enum class PopupEnd { kInFrame, kMenuRemoved };
+  bool popupRunning() const { return popupState != PopupState::kClosed; }
+  // A pop-up opens only from an enabled menu in a frame, and one at a time
+  // (a click or key that reaches the menu through the host's idle while its
+  // pop-up runs opens no second one).
+  bool canOpenPopup() const { return mouseEnabled && parentFrame && !popupRunning(); }
+  // Closes the state of the pop-up that just ended and says how it ended.
+  PopupEnd endPopup();
+
+  // The steps of a pop-up (takeFocus).
+  struct PopupPlace {
+    CPoint anchor;     // the corner of the control the menu opens at, on the screen
+    CRect editorArea;  // the frame on the screen, to find its monitor
+  };
+  // The sum of the origins of the containers between the frame and the menu.
+  CPoint originInFrame();
+  PopupPlace popupPlace(CPoint origin) const;
+  // Shows the pop-up and tracks it until a choice, a dismissal or removal.
+  std::optional<PopupChoice> runPopup(PopupMenu& tree, const PopupPlace& place);
+  // Makes the chosen entry current in the menu that holds it and tells the listener.
+  void reportChoice(CDrawContext* context, const PopupChoice& choice);
+
   PopupMenu* menuRef = nullptr;
   std::vector<std::string> entries;
   std::vector<COptionMenu*> subMenus;
@@ -91,7 +120,7 @@ class COptionMenu : public CParamDisplay {
   long prefixNumbers = 0;
   COptionMenu* lastMenu = nullptr;
   COptionMenuScheme* scheme = nullptr;
+  PopupState popupState = PopupState::kClosed;
   // The pop-up being tracked, so that removal from the frame can end it.
   PopupMenuSession* session = nullptr;
-  bool removedWhileOpen = false;
 };

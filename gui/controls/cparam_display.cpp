@@ -88,10 +88,7 @@ void CParamDisplay::drawText(CDrawContext* context, const char* text, CBitmap* n
 
   CBitmap* image = newBackground ? newBackground : background;
   if (image) {
-    if (transparencyEnabled)
-      image->drawTransparent(context, size, backOffset);
-    else
-      image->draw(context, size, backOffset);
+    drawImage(context, image, backOffset);
   } else if (!transparencyEnabled) {
     context->setFillColor(backColor);
     context->fillRect(size);

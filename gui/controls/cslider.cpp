@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "gui/core/cbitmap.h"
 #include "gui/core/cdraw_context.h"
@@ -67,11 +68,8 @@ void CSlider::setOffsetHandle(const CPoint& val) {
 void CSlider::setHandle(CBitmap* handle) {
   if (handleBitmap) handleBitmap->forget();
   handleBitmap = handle;
-  if (handleBitmap) {
-    handleBitmap->remember();
-    handleWidth = handleBitmap->getWidth();
-    handleHeight = handleBitmap->getHeight();
-  }
+  // Without a new handle the old extent stays.
+  if (handleBitmap) takeHandleSize();
 }
 
 float CSlider::drawnFraction() const {
@@ -79,30 +77,27 @@ float CSlider::drawnFraction() const {
   return (style & (kLeft | kTop)) ? shown : 1.f - shown;
 }
 
-CRect CSlider::handleRect() const {
+CRect CSlider::handleRect(bool insideTravel) const {
   const long along = static_cast<long>(drawnFraction() * static_cast<float>(handleRange));
+  const long low = insideTravel ? handleMin : std::numeric_limits<long>::min();
+  const long high = insideTravel ? handleMax : std::numeric_limits<long>::max();
   CRect r;
   if (horizontal()) {
     r.top = offsetHandle.v;
     r.bottom = r.top + handleHeight;
-    r.left = std::max(handleMin, along + offsetHandle.h);
-    r.right = std::min(handleMax, r.left + handleWidth);
+    r.left = std::max(low, along + offsetHandle.h);
+    r.right = std::min(high, r.left + handleWidth);
   } else {
     r.left = offsetHandle.h;
     r.right = r.left + handleWidth;
-    r.top = std::max(handleMin, along + offsetHandle.v);
-    r.bottom = std::min(handleMax, r.top + handleHeight);
+    r.top = std::max(low, along + offsetHandle.v);
+    r.bottom = std::min(high, r.top + handleHeight);
   }
   return r.offset(size.left, size.top);
 }
 
 void CSlider::draw(CDrawContext* context) {
-  if (background) {
-    if (transparencyEnabled)
-      background->drawTransparent(context, size, offset);
-    else
-      background->draw(context, size, offset);
-  }
+  drawImage(context, background, offset);
   if (handleBitmap) {
     CRect r = handleRect();
     if (drawTransparentHandle)
@@ -125,38 +120,21 @@ void CSlider::mouse(CDrawContext* context, CPoint& where, long button) {
     delta += horizontal() ? handleWidth / 2 - 1 : handleHeight / 2 - 1;
   } else {
     // Only a click on the handle (edges included) drags it, by the point gripped.
-    const long along = static_cast<long>(drawnFraction() * static_cast<float>(handleRange));
-    CRect r;
-    if (horizontal()) {
-      r.left = along + offsetHandle.h + size.left;
-      r.right = r.left + handleWidth;
-      r.top = offsetHandle.v + size.top;
-      r.bottom = r.top + handleHeight;
-    } else {
-      r.top = along + offsetHandle.v + size.top;
-      r.bottom = r.top + handleHeight;
-      r.left = offsetHandle.h + size.left;
-      r.right = r.left + handleWidth;
-    }
+    const CRect r = handleRect(false);
     if (where.h < r.left || where.h > r.right || where.v < r.top || where.v > r.bottom) return;
     delta += horizontal() ? where.h - r.left : where.v - r.top;
   }
 
   float oldVal = value;
   long oldButton = button;
-  beginEdit();
-  // The first pass always runs: a click released before it was handled
-  // still moves the handle to where it was made.
-  for (bool firstPass = true;; firstPass = false) {
-    const long buttons = context ? context->getMouseButtons() : 0;
-    if (!firstPass && !(buttons & kMouseLeft)) break;
+  trackDrag(context, where, {}, [&](const CPoint& at, long buttons) {
     if (buttons != oldButton && (buttons & kModShift)) {
       oldVal = value;
       oldButton = buttons;
     } else if (!(buttons & kModShift)) {
       oldVal = value;
     }
-    const long position = horizontal() ? where.h : where.v;
+    const long position = horizontal() ? at.h : at.v;
     // No travel: the pointer cannot move the value.
     if (handleRange > 0) {
       value = static_cast<float>(position - delta) / static_cast<float>(handleRange);
@@ -164,11 +142,7 @@ void CSlider::mouse(CDrawContext* context, CPoint& where, long button) {
     }
     if (buttons & kModShift) value = oldVal + (value - oldVal) / zoomFactor;
     bounceValue();
-    notifyIfDirty(context);
-    getMouseLocation(context, where);
-    doIdleStuff();
-  }
-  endEdit();
+  });
 }
 
 bool CSlider::onWheel(CDrawContext* context, const CPoint&, float distance) {
@@ -176,27 +150,3 @@ bool CSlider::onWheel(CDrawContext* context, const CPoint&, float distance) {
 }
 
 long CSlider::onKeyDown(VstKeyCode& keyCode) { return valueKeyDown(keyCode); }
-
-CHorizontalSlider::CHorizontalSlider(const CRect& size, CControlListener* listener, long tag,
-                                     long iMinPos, long iMaxPos, CBitmap* handle,
-                                     CBitmap* background, const CPoint& offset, long style)
-    : CSlider(size, listener, tag, iMinPos, iMaxPos, handle, background, offset,
-              style | kHorizontal) {}
-
-CHorizontalSlider::CHorizontalSlider(const CRect& size, CControlListener* listener, long tag,
-                                     const CPoint& offsetHandle, long rangeHandle, CBitmap* handle,
-                                     CBitmap* background, const CPoint& offset, long style)
-    : CSlider(size, listener, tag, offsetHandle, rangeHandle, handle, background, offset,
-              style | kHorizontal) {}
-
-CVerticalSlider::CVerticalSlider(const CRect& size, CControlListener* listener, long tag,
-                                 long iMinPos, long iMaxPos, CBitmap* handle, CBitmap* background,
-                                 const CPoint& offset, long style)
-    : CSlider(size, listener, tag, iMinPos, iMaxPos, handle, background, offset,
-              style | kVertical) {}
-
-CVerticalSlider::CVerticalSlider(const CRect& size, CControlListener* listener, long tag,
-                                 const CPoint& offsetHandle, long rangeHandle, CBitmap* handle,
-                                 CBitmap* background, const CPoint& offset, long style)
-    : CSlider(size, listener, tag, offsetHandle, rangeHandle, handle, background, offset,
-              style | kVertical) {}

@@ -44,14 +44,16 @@ class CSlider : public CControl {
   virtual void setZoomFactor(float val) { zoomFactor = val; }
   virtual float getZoomFactor() const { return zoomFactor; }
 
-  // The handle's rectangle in the parent's coordinates, as drawn.
-  CRect handleRect() const;
+  // The handle's rectangle in the parent's coordinates at the value shown;
+  // `insideTravel` keeps it within the travel's bounds, as it is drawn.
+  CRect handleRect(bool insideTravel = true) const;
 
  protected:
   bool horizontal() const { return (style & kHorizontal) != 0; }
   long handleExtent() const { return horizontal() ? handleWidth : handleHeight; }
   // Fraction of the travel at which the handle is drawn.
   float drawnFraction() const;
+  // Takes a reference on the handle and its size (1 by 1 without a handle).
   void takeHandleSize();
 
   CPoint offset;
@@ -69,22 +71,28 @@ class CSlider : public CControl {
   bool freeClick = true;
 };
 
-class CHorizontalSlider : public CSlider {
+// A slider whose constructors add the orientation bit `kAxis` to the style;
+// a style left out is the origin `kDefaultOrigin`.
+template <long kAxis, long kDefaultOrigin>
+class COrientedSlider : public CSlider {
  public:
-  CHorizontalSlider(const CRect& size, CControlListener* listener, long tag, long iMinPos,
-                    long iMaxPos, CBitmap* handle, CBitmap* background, const CPoint& offset,
-                    long style = kLeft);
-  CHorizontalSlider(const CRect& size, CControlListener* listener, long tag,
-                    const CPoint& offsetHandle, long rangeHandle, CBitmap* handle,
-                    CBitmap* background, const CPoint& offset, long style = kLeft);
+  COrientedSlider(const CRect& size, CControlListener* listener, long tag, long iMinPos,
+                  long iMaxPos, CBitmap* handle, CBitmap* background, const CPoint& offset,
+                  long style = kDefaultOrigin)
+      : CSlider(size, listener, tag, iMinPos, iMaxPos, handle, background, offset, style | kAxis) {}
+  COrientedSlider(const CRect& size, CControlListener* listener, long tag,
+                  const CPoint& offsetHandle, long rangeHandle, CBitmap* handle,
+                  CBitmap* background, const CPoint& offset, long style = kDefaultOrigin)
+      : CSlider(size, listener, tag, offsetHandle, rangeHandle, handle, background, offset,
+                style | kAxis) {}
 };
 
-class CVerticalSlider : public CSlider {
+class CHorizontalSlider : public COrientedSlider<kHorizontal, kLeft> {
  public:
-  CVerticalSlider(const CRect& size, CControlListener* listener, long tag, long iMinPos,
-                  long iMaxPos, CBitmap* handle, CBitmap* background, const CPoint& offset,
-                  long style = kBottom);
-  CVerticalSlider(const CRect& size, CControlListener* listener, long tag,
-                  const CPoint& offsetHandle, long rangeHandle, CBitmap* handle,
-                  CBitmap* background, const CPoint& offset, long style = kBottom);
+  using COrientedSlider::COrientedSlider;
+};
+
+class CVerticalSlider : public COrientedSlider<kVertical, kBottom> {
+ public:
+  using COrientedSlider::COrientedSlider;
 };

@@ -32,13 +32,14 @@ CPoint PopupMenuSession::windowSizeFor(const PopupMenuLayout& layout) const {
                 static_cast<std::int32_t>(std::min<long>(layout.contentHeight, workArea.height())));
 }
 
-long PopupMenuSession::run(CPoint anchor, const CRect& editorArea, int currentIndex) {
-  if (root.items.empty() || !system.begin()) return 0;
+std::optional<PopupChoice> PopupMenuSession::run(CPoint anchor, const CRect& editorArea,
+                                                 int currentIndex) {
+  if (root.items.empty() || !system.begin()) return std::nullopt;
   workArea = system.workArea(editorArea);
-  if (workArea.isEmpty()) return 0;
+  if (workArea.isEmpty()) return std::nullopt;
   PopupMenuLayout layout = layoutPopupMenu(root, scheme, *measure);
   const CRect where = placeRootMenu(layout, windowSizeFor(layout), anchor, currentIndex, workArea);
-  if (!openLevel(root, where, -1)) return 0;
+  if (!openLevel(root, where, -1)) return std::nullopt;
   // When the window had to move, keep the item after the current one in view.
   ensureVisible(0, std::min(static_cast<int>(root.items.size()) - 1, currentIndex + 1));
 
@@ -53,7 +54,8 @@ long PopupMenuSession::run(CPoint anchor, const CRect& editorArea, int currentIn
   }
   closeLevelsAbove(0);
   system.end();
-  return cancelled ? 0 : result;
+  if (cancelled) return std::nullopt;
+  return choice;
 }
 
 bool PopupMenuSession::openLevel(PopupMenu& menu, const CRect& screenRect, int openedFrom) {
@@ -151,7 +153,7 @@ void PopupMenuSession::choose(size_t level, int item) {
     openSubMenu(level, item);
     return;
   }
-  result = (static_cast<long>(menu.menuID) << 16) + entry.entryIndex + 1;
+  choice = PopupChoice{menu.menuID, entry.entryIndex};
   done = true;
 }
 

@@ -6,12 +6,19 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "gui/controls/popup_menu_layout.h"
 #include "gui/core/popup_window_system.h"
 
 class COffscreenContext;
+
+// The item the user chose: its entry in the option menu whose pop-up id is `menuID`.
+struct PopupChoice {
+  short menuID = 0;
+  int entryIndex = 0;
+};
 
 class PopupMenuSession {
  public:
@@ -23,9 +30,8 @@ class PopupMenuSession {
   ~PopupMenuSession();
 
   // Shows the menu below `anchor` (screen coordinates) inside the monitor
-  // that holds `editorArea` and tracks it. The result is (menu id << 16) plus
-  // the chosen entry's 1-based position, or 0 when nothing was chosen.
-  long run(CPoint anchor, const CRect& editorArea, int currentIndex);
+  // that holds `editorArea` and tracks it until a choice, or none.
+  std::optional<PopupChoice> run(CPoint anchor, const CRect& editorArea, int currentIndex);
   // Ends the tracking at once, without a choice (callable from `idle`).
   void cancel() { cancelled = true; }
 
@@ -73,7 +79,7 @@ class PopupMenuSession {
   COffscreenContext* measure = nullptr;
   std::vector<Level> levels;
   CRect workArea;
-  long result = 0;
+  std::optional<PopupChoice> choice;
   bool done = false;
   bool cancelled = false;
   // A release chooses only after the pointer moved over the items or was

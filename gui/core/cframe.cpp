@@ -44,12 +44,21 @@ CFrame::CFrame(const CRect& size, const char*, CFrameEditor* editor, const long)
 }
 
 bool CFrame::initFrame(void* hostWindow) {
-  if (!hostWindow || !gPlatformFactory) return false;
-  platform = gPlatformFactory(*this, hostWindow);
-  if (!platform) return false;
-  size.moveTo(CPoint(0, 0));
-  setDropActive(true);
-  return true;
+  platformStatus = PlatformStatus::kOk;
+  if (!hostWindow)
+    platformStatus = PlatformStatus::kNoParentWindow;
+  else if (!gPlatformFactory)
+    platformStatus = PlatformStatus::kNoWindowSystem;
+  else
+    platform = gPlatformFactory(*this, hostWindow, platformStatus);
+  if (platform) {
+    size.moveTo(CPoint(0, 0));
+    setDropActive(true);
+  } else if (platformStatus == PlatformStatus::kOk) {
+    platformStatus = PlatformStatus::kNoWindowSystem;  // a factory that gave no reason
+  }
+  if (editor) editor->windowOpened(platformStatus);
+  return platform != nullptr;
 }
 
 CFrame::~CFrame() {
@@ -303,15 +312,7 @@ void CFrame::viewWillBeRemoved(CView* view) {
 
 void CFrame::redrawFocusArea(CView* view) {
   const CRect area = frameArea(*view);
-  if (area.isEmpty()) return;
-  if (focusRedraw.isEmpty()) {
-    focusRedraw = area;
-    return;
-  }
-  focusRedraw.left = std::min(focusRedraw.left, area.left);
-  focusRedraw.top = std::min(focusRedraw.top, area.top);
-  focusRedraw.right = std::max(focusRedraw.right, area.right);
-  focusRedraw.bottom = std::max(focusRedraw.bottom, area.bottom);
+  focusRedraw = enclosing(focusRedraw, area);
 }
 
 bool CFrame::advanceNextFocusView(CView* oldFocus, bool reverse) {

@@ -13,8 +13,10 @@
 class CDrawContext;
 
 // Builds the platform side of a frame for the host window `window`; null when
-// the window cannot be used. The X11 layer installs one.
-using CFramePlatformFactory = std::unique_ptr<CFramePlatform> (*)(CFrame& frame, void* window);
+// the window cannot be used, with `status` (kOk on entry) saying why. The X11
+// layer installs one.
+using CFramePlatformFactory = std::unique_ptr<CFramePlatform> (*)(CFrame& frame, void* window,
+                                                                  PlatformStatus& status);
 void setFramePlatformFactory(CFramePlatformFactory factory);
 
 class CFrame : public CViewContainer {
@@ -99,6 +101,9 @@ class CFrame : public CViewContainer {
   // Drawing contexts register themselves here while they live.
   void setCurrentContext(CDrawContext* context) { currentContext = context; }
   CFramePlatform* getPlatform() const { return platform.get(); }
+  // What the last attempt to open a window or a pop-up came to.
+  PlatformStatus getPlatformStatus() const { return platformStatus; }
+  void setPlatformStatus(PlatformStatus status) { platformStatus = status; }
   double getScale() const { return scale; }
   // The host's window the frame is shown in; null for a frame on a given platform.
   void* getSystemWindow() const { return window; }
@@ -131,5 +136,6 @@ class CFrame : public CViewContainer {
   CRect focusRedraw;  // frame coordinates; empty when the ring has not moved
   CDrawContext* currentContext = nullptr;
   bool deferredOpen = false;
+  PlatformStatus platformStatus = PlatformStatus::kOk;
   std::unique_ptr<CFramePlatform> platform;
 };

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "gui/core/platform_status.h"
+
 class CFrameEditor {
  public:
   virtual ~CFrameEditor() = default;
@@ -17,4 +19,6 @@ class CFrameEditor {
   virtual std::uint32_t getTicks() = 0;
   // Asks the host to resize its window (when it can); true when it did.
   virtual bool sizeWindow(long width, long height) = 0;
+  // The frame tried to open its window in the host's: kOk, or why not.
+  virtual void windowOpened(PlatformStatus status) { (void)status; }
 };

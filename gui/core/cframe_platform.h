@@ -12,6 +12,7 @@
 #include "gui/core/cdraw_types.h"
 #include "gui/core/cpoint.h"
 #include "gui/core/crect.h"
+#include "gui/core/platform_status.h"
 
 class CFramePlatform {
  public:

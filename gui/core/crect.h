@@ -63,3 +63,11 @@ struct CRect {
 
   constexpr bool operator==(const CRect&) const = default;
 };
+
+// The smallest rectangle holding both; an empty one adds nothing.
+constexpr CRect enclosing(const CRect& a, const CRect& b) {
+  if (b.isEmpty()) return a;
+  if (a.isEmpty()) return b;
+  return CRect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+               std::max(a.bottom, b.bottom));
+}

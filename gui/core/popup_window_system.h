@@ -12,6 +12,7 @@
 
 #include "gui/core/cpoint.h"
 #include "gui/core/crect.h"
+#include "gui/core/platform_status.h"
 
 class CFrame;
 
@@ -60,8 +61,11 @@ class PopupWindowSystem {
 };
 
 // Builds the pop-up window system for menus of `frame`; null when pop-ups
-// cannot be shown. The X11 layer installs one.
-using PopupWindowSystemFactory = std::unique_ptr<PopupWindowSystem> (*)(CFrame& frame);
+// cannot be shown, with `status` (kOk on entry) saying why. The X11 layer
+// installs one.
+using PopupWindowSystemFactory = std::unique_ptr<PopupWindowSystem> (*)(CFrame& frame,
+                                                                        PlatformStatus& status);
 void setPopupWindowSystemFactory(PopupWindowSystemFactory factory);
-// Null without an installed factory.
+// Null without an installed factory. The frame keeps the outcome as its
+// platform status.
 std::unique_ptr<PopupWindowSystem> createPopupWindowSystem(CFrame& frame);

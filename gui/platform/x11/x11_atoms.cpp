@@ -1,8 +1,9 @@
 #include "gui/platform/x11/x11_atoms.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <iterator>
+
+#include "gui/platform/x11/x11_reply.h"
 
 bool X11Atoms::intern(xcb_connection_t* connection) {
   struct Entry {
@@ -34,10 +35,9 @@ bool X11Atoms::intern(xcb_connection_t* connection) {
         connection, 0, static_cast<std::uint16_t>(std::strlen(entries[i].name)), entries[i].name);
   bool all = true;
   for (std::size_t i = 0; i < std::size(entries); ++i) {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookies[i], nullptr);
+    XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookies[i], nullptr));
     if (reply) {
       *entries[i].atom = reply->atom;
-      std::free(reply);
     } else {
       all = false;
     }

@@ -4,9 +4,10 @@
 #include <sys/shm.h>
 #include <xcb/shm.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <cstring>
+
+#include "gui/platform/x11/x11_image_upload.h"
+#include "gui/platform/x11/x11_reply.h"
 
 X11BackBuffer::X11BackBuffer(xcb_connection_t* connection, xcb_window_t window, xcb_gcontext_t gc,
                              const X11PixelFormat& format, bool allowSharedMemory)
@@ -14,8 +15,7 @@ X11BackBuffer::X11BackBuffer(xcb_connection_t* connection, xcb_window_t window, 
       window(window),
       gc(gc),
       format(format),
-      sharedState(allowSharedMemory ? 0 : -1),
-      maxRequestBytes(xcb_get_maximum_request_length(connection) * 4u) {}
+      sharedState(allowSharedMemory ? 0 : -1) {}
 
 X11BackBuffer::~X11BackBuffer() { release(); }
 
@@ -34,10 +34,9 @@ bool X11BackBuffer::sharedMemoryAvailable() {
   sharedState = -1;
   const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_shm_id);
   if (!extension || !extension->present) return false;
-  xcb_shm_query_version_reply_t* version =
-      xcb_shm_query_version_reply(connection, xcb_shm_query_version(connection), nullptr);
+  XcbReply<xcb_shm_query_version_reply_t> version(
+      xcb_shm_query_version_reply(connection, xcb_shm_query_version(connection), nullptr));
   if (!version) return false;
-  std::free(version);
   sharedState = 1;
   return true;
 }
@@ -57,10 +56,7 @@ bool X11BackBuffer::createShared(long width, long height) {
   bool attached = false;
   if (address != reinterpret_cast<void*>(-1)) {
     segment = xcb_generate_id(connection);
-    xcb_generic_error_t* error =
-        xcb_request_check(connection, xcb_shm_attach_checked(connection, segment, id, 1));
-    attached = error == nullptr;
-    std::free(error);
+    attached = requestSucceeded(connection, xcb_shm_attach_checked(connection, segment, id, 1));
   }
   // Marked for removal at once: it goes when both sides have let go of it,
   // however this process ends.
@@ -99,15 +95,15 @@ void X11BackBuffer::present(const CRect& area) {
   cairo_surface_flush(image);
   pixels += static_cast<std::uint64_t>(area.width()) * area.height();
   if (!shared) {
-    putImage(area);
+    socketBytes += putImageArea(connection, window, gc, format, image, area, scratch);
     return;
   }
   if (cairo_image_surface_get_data(image) != shared) {
-    convertArea(area,
-                static_cast<std::uint8_t*>(shared) +
-                    static_cast<std::size_t>(area.top) * sharedStride +
-                    static_cast<std::size_t>(area.left) * format.bytesPerPixel(),
-                sharedStride);
+    convertImageArea(format, image, area,
+                     static_cast<std::uint8_t*>(shared) +
+                         static_cast<std::size_t>(area.top) * sharedStride +
+                         static_cast<std::size_t>(area.left) * format.bytesPerPixel(),
+                     sharedStride);
   }
   xcb_shm_put_image(
       connection, window, gc, static_cast<std::uint16_t>(cairo_image_surface_get_width(image)),
@@ -116,38 +112,4 @@ void X11BackBuffer::present(const CRect& area) {
       static_cast<std::uint16_t>(area.width()), static_cast<std::uint16_t>(area.height()),
       static_cast<std::int16_t>(area.left), static_cast<std::int16_t>(area.top), format.depth(),
       XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment, 0);
-}
-
-void X11BackBuffer::convertArea(const CRect& area, std::uint8_t* target,
-                                std::uint32_t targetStride) const {
-  const auto* data = cairo_image_surface_get_data(image);
-  const int stride = cairo_image_surface_get_stride(image);
-  const auto width = static_cast<std::uint32_t>(area.width());
-  for (std::int32_t row = area.top; row < area.bottom; ++row) {
-    const auto* source =
-        reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride +
-                                               static_cast<std::ptrdiff_t>(area.left) * 4);
-    format.convertRow(source, target, width);
-    target += targetStride;
-  }
-}
-
-void X11BackBuffer::putImage(const CRect& area) {
-  const auto width = static_cast<std::uint32_t>(area.width());
-  const std::uint32_t rowBytes = format.rowBytes(width);
-  constexpr std::uint32_t kRequestHeaderBytes = 64;
-  const std::uint32_t rowsPerRequest =
-      std::max<std::uint32_t>(1, (maxRequestBytes - kRequestHeaderBytes) / rowBytes);
-  scratch.resize(static_cast<std::size_t>(rowBytes) * rowsPerRequest);
-  for (std::int32_t top = area.top; top < area.bottom;) {
-    const std::uint32_t rows = std::min<std::uint32_t>(rowsPerRequest, area.bottom - top);
-    const CRect band(area.left, top, area.right, top + static_cast<std::int32_t>(rows));
-    convertArea(band, scratch.data(), rowBytes);
-    xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc,
-                  static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(rows),
-                  static_cast<std::int16_t>(area.left), static_cast<std::int16_t>(top), 0,
-                  format.depth(), rows * rowBytes, scratch.data());
-    socketBytes += static_cast<std::uint64_t>(rows) * rowBytes;
-    top += static_cast<std::int32_t>(rows);
-  }
 }

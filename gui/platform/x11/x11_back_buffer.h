@@ -39,10 +39,6 @@ class X11BackBuffer {
   bool sharedMemoryAvailable();
   bool createShared(long width, long height);
   void release();
-  void putImage(const CRect& area);
-  // Our pixels of `area`'s rows, in the window's layout, into `target`
-  // (rows `targetStride` apart, starting at the area's left edge).
-  void convertArea(const CRect& area, std::uint8_t* target, std::uint32_t targetStride) const;
 
   xcb_connection_t* connection;
   xcb_window_t window;
@@ -53,7 +49,6 @@ class X11BackBuffer {
   std::uint32_t sharedStride = 0;  // its row length in bytes
   std::uint32_t segment = 0;       // its id on the server
   int sharedState = 0;             // 0 not asked yet, 1 available, -1 not
-  std::uint32_t maxRequestBytes;
   std::vector<std::uint8_t> scratch;
   std::uint64_t pixels = 0;
   std::uint64_t socketBytes = 0;

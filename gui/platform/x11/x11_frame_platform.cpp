@@ -1,46 +1,23 @@
 #include "gui/platform/x11/x11_frame_platform.h"
 
-#include <poll.h>
-
-#include <cerrno>
-
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 #include <optional>
 
 #include "gui/core/cframe.h"
+#include "gui/platform/x11/x11_connection.h"
 #include "gui/platform/x11/x11_forwarded_events.h"
 #include "gui/platform/x11/x11_reply.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr std::uint32_t kEventMask = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS |
                                      XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_BUTTON_MOTION |
                                      XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
 constexpr int kDoubleClickMilliseconds = 400;
-// Bounds on what one dispatch takes in, so a flood of events cannot hold
-// the host's thread or memory.
+// A bound on what one dispatch takes in, so a flood of events cannot hold
+// the host's thread.
 constexpr int kMaxEventsPerDispatch = 512;
-constexpr std::size_t kMaxDeferredEvents = 1024;
-
-bool isInput(const xcb_generic_event_t* event) {
-  switch (event->response_type & 0x7f) {
-    case XCB_BUTTON_PRESS:
-    case XCB_BUTTON_RELEASE:
-    case XCB_KEY_PRESS:
-    case XCB_KEY_RELEASE:
-    case XCB_CLIENT_MESSAGE:
-    case XCB_SELECTION_NOTIFY:
-      return true;
-    default:
-      return false;
-  }
-}
 
 long modifierBits(std::uint16_t state) {
   long bits = 0;
@@ -49,25 +26,6 @@ long modifierBits(std::uint16_t state) {
   if (state & XCB_MOD_MASK_1) bits |= kModAlt;
   if (state & XCB_MOD_MASK_4) bits |= kModControl;
   return bits;
-}
-
-// The visual with this id and its depth; null when the screen has none.
-const xcb_visualtype_t* findVisual(xcb_screen_t* screen, xcb_visualid_t id, std::uint8_t& depth) {
-  for (auto d = xcb_screen_allowed_depths_iterator(screen); d.rem; xcb_depth_next(&d)) {
-    for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v)) {
-      if (v.data->visual_id == id) {
-        depth = d.data->depth;
-        return v.data;
-      }
-    }
-  }
-  return nullptr;
-}
-
-xcb_screen_t* screenWithRoot(xcb_connection_t* connection, xcb_window_t root) {
-  for (auto s = xcb_setup_roots_iterator(xcb_get_setup(connection)); s.rem; xcb_screen_next(&s))
-    if (s.data->root == root) return s.data;
-  return nullptr;
 }
 
 // Points to device pixels and back: areas grow to whole pixels on either side.
@@ -88,25 +46,30 @@ CRect areaInPoints(const CRect& area, double scale) {
 
 }  // namespace
 
-std::unique_ptr<CFramePlatform> X11FramePlatform::create(CFrame& frame, std::uint32_t parent) {
-  if (parent == XCB_NONE) return nullptr;
-  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-  if (xcb_connection_has_error(connection)) {
-    xcb_disconnect(connection);
+std::unique_ptr<CFramePlatform> X11FramePlatform::create(CFrame& frame, std::uint32_t parent,
+                                                         PlatformStatus& status) {
+  if (parent == XCB_NONE) {
+    status = PlatformStatus::kNoParentWindow;
+    return nullptr;
+  }
+  XcbConnection connection = openX11Connection();
+  if (!connection) {
+    status = PlatformStatus::kNoServer;
     return nullptr;
   }
   // The parent's geometry tells whether the id is a window, and on which screen.
-  XcbReply<xcb_get_geometry_reply_t> geometry(
-      xcb_get_geometry_reply(connection, xcb_get_geometry(connection, parent), nullptr));
-  xcb_screen_t* screen = geometry ? screenWithRoot(connection, geometry->root) : nullptr;
+  XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(
+      connection.get(), xcb_get_geometry(connection.get(), parent), nullptr));
+  xcb_screen_t* screen = geometry ? screenWithRoot(connection.get(), geometry->root) : nullptr;
   if (!screen) {
-    xcb_disconnect(connection);
+    status = PlatformStatus::kBadParentWindow;
     return nullptr;
   }
-  std::unique_ptr<X11FramePlatform> platform(new X11FramePlatform(frame, connection, screen));
-  if (!platform->openWindow(parent, toPixels(frame.getWidth(), platform->scale),
-                            toPixels(frame.getHeight(), platform->scale)))
-    return nullptr;
+  std::unique_ptr<X11FramePlatform> platform(
+      new X11FramePlatform(frame, connection.release(), screen));
+  status = platform->openWindow(parent, toPixels(frame.getWidth(), platform->scale),
+                                toPixels(frame.getHeight(), platform->scale));
+  if (status != PlatformStatus::kOk) return nullptr;
   return platform;
 }
 
@@ -124,8 +87,6 @@ X11FramePlatform::~X11FramePlatform() {
   // The focus goes back where it was, not to whatever our parent is.
   if (keyboardFocus && usable()) keyboardFocus->setWanted(false);
   keyboardFocus.reset();
-  for (xcb_generic_event_t* event : deferred) std::free(event);
-  deferred.clear();
   xdnd.reset();
   cursors.reset();
   keyboard.reset();
@@ -138,28 +99,24 @@ X11FramePlatform::~X11FramePlatform() {
   xcb_disconnect(connection);
 }
 
-bool X11FramePlatform::openWindow(std::uint32_t parent, long width, long height) {
+PlatformStatus X11FramePlatform::openWindow(std::uint32_t parent, long width, long height) {
   width = std::clamp(width, 1L, 32767L);
   height = std::clamp(height, 1L, 32767L);
   XcbReply<xcb_get_window_attributes_reply_t> parentAttributes(xcb_get_window_attributes_reply(
       connection, xcb_get_window_attributes(connection, parent), nullptr));
-  if (!parentAttributes) return false;
+  if (!parentAttributes) return PlatformStatus::kBadParentWindow;
 
   // Inherit the parent's visual when we can draw on it; else use the
   // screen's own. Neither (an 8-bit palette display): no window.
   const xcb_setup_t* setup = xcb_get_setup(connection);
-  std::uint8_t parentDepth = 0;
-  const xcb_visualtype_t* parentVisual = findVisual(screen, parentAttributes->visual, parentDepth);
-  std::optional<X11PixelFormat> format;
-  if (parentVisual) format = X11PixelFormat::of(setup, *parentVisual, parentDepth);
+  std::optional<X11PixelFormat> format =
+      X11PixelFormat::ofScreenVisual(setup, screen, parentAttributes->visual);
   std::uint32_t valueMask = XCB_CW_BACK_PIXMAP | XCB_CW_EVENT_MASK;
   std::uint32_t values[4] = {XCB_BACK_PIXMAP_NONE, kEventMask, 0, 0};
   xcb_visualid_t visual = XCB_COPY_FROM_PARENT;
   if (!format) {
-    std::uint8_t rootDepth = 0;
-    const xcb_visualtype_t* rootVisual = findVisual(screen, screen->root_visual, rootDepth);
-    if (rootVisual) format = X11PixelFormat::of(setup, *rootVisual, rootDepth);
-    if (!format) return false;
+    format = X11PixelFormat::ofScreenVisual(setup, screen, screen->root_visual);
+    if (!format) return PlatformStatus::kNoUsableVisual;
     visual = screen->root_visual;
     valueMask = XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP;
     values[1] = 0;
@@ -173,16 +130,15 @@ bool X11FramePlatform::openWindow(std::uint32_t parent, long width, long height)
       connection, visual == XCB_COPY_FROM_PARENT ? XCB_COPY_FROM_PARENT : depth, window, parent, 0,
       0, static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), 0,
       XCB_WINDOW_CLASS_INPUT_OUTPUT, visual, valueMask, values);
-  if (xcb_generic_error_t* error = xcb_request_check(connection, cookie)) {
-    std::free(error);
+  if (!requestSucceeded(connection, cookie)) {
     window = XCB_NONE;
-    return false;
+    return PlatformStatus::kWindowRefused;
   }
   gc = xcb_generate_id(connection);
   xcb_create_gc(connection, gc, window, 0, nullptr);
 
   backBuffer = std::make_unique<X11BackBuffer>(connection, window, gc, *format);
-  if (!atoms.intern(connection)) return false;
+  if (!atoms.intern(connection)) return PlatformStatus::kAtoms;
 
   const std::uintptr_t proc = forwardedEventProcAddress();
   std::uint32_t procWords[2] = {static_cast<std::uint32_t>(proc),
@@ -191,11 +147,11 @@ bool X11FramePlatform::openWindow(std::uint32_t parent, long width, long height)
                       32, sizeof(void*) / 4, procWords);
   xdnd = std::make_unique<XdndTarget>(connection, window, screen->root, atoms, frame);
   keyboardFocus = std::make_unique<X11KeyboardFocus>(connection, window, parent, kEventMask);
-  if (!resizeBackBuffer(width, height)) return false;
+  if (!resizeBackBuffer(width, height)) return PlatformStatus::kBackBuffer;
   registerForwardedEvents(window, this);
   xcb_map_window(connection, window);
   xcb_flush(connection);
-  return true;
+  return PlatformStatus::kOk;
 }
 
 bool X11FramePlatform::resizeBackBuffer(long widthPixels, long heightPixels) {
@@ -242,40 +198,25 @@ long X11FramePlatform::pointerButtons() {
   return buttons;
 }
 
-xcb_generic_event_t* X11FramePlatform::waitEvent(int milliseconds) {
+XcbEvent X11FramePlatform::waitEvent(X11Deadline deadline) {
   if (xcb_connection_has_error(connection)) return nullptr;
-  if (xcb_generic_event_t* event = xcb_poll_for_event(connection)) return event;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
-  pollfd descriptor{xcb_get_file_descriptor(connection), POLLIN, 0};
   for (;;) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return nullptr;
-    if (poll(&descriptor, 1, static_cast<int>(left)) < 0 && errno != EINTR) return nullptr;
-    if (xcb_generic_event_t* event = xcb_poll_for_event(connection)) return event;
-    if (xcb_connection_has_error(connection)) return nullptr;
+    if (XcbEvent event{xcb_poll_for_event(connection)}) return event;
+    if (xcb_connection_has_error(connection) || !waitForX11Socket(connection, deadline))
+      return nullptr;
   }
 }
 
 bool X11FramePlatform::waitDoubleClick() {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(kDoubleClickMilliseconds);
+  const X11Deadline deadline = deadlineIn(kDoubleClickMilliseconds);
   for (;;) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return false;
-    xcb_generic_event_t* event = waitEvent(static_cast<int>(left));
+    XcbEvent event = waitEvent(deadline);
     if (!event) return false;
     const int type = event->response_type & 0x7f;
-    const auto* press = reinterpret_cast<const xcb_button_press_event_t*>(event);
-    if (type == XCB_BUTTON_PRESS && press->detail >= 1 && press->detail <= 3) {
-      std::free(event);
-      return true;
-    }
-    if (type == XCB_MOTION_NOTIFY) {
-      std::free(event);
-      return false;
-    }
-    defer(event);
+    const auto* press = reinterpret_cast<const xcb_button_press_event_t*>(event.get());
+    if (type == XCB_BUTTON_PRESS && press->detail >= 1 && press->detail <= 3) return true;
+    if (type == XCB_MOTION_NOTIFY) return false;
+    dispatch.keep(std::move(event));
   }
 }
 
@@ -283,18 +224,16 @@ bool X11FramePlatform::waitDrag() {
   if (!(pointerButtons() & kMouseLeft)) return false;
   constexpr int kRecheckMilliseconds = 50;
   for (;;) {
-    xcb_generic_event_t* event = waitEvent(kRecheckMilliseconds);
+    XcbEvent event = waitEvent(deadlineIn(kRecheckMilliseconds));
     if (!event) {
       // No news: stop once the button is up (or the server is gone).
       if (!(pointerButtons() & kMouseLeft)) return false;
       continue;
     }
     const int type = event->response_type & 0x7f;
-    if (type == XCB_MOTION_NOTIFY || type == XCB_BUTTON_PRESS || type == XCB_BUTTON_RELEASE) {
-      std::free(event);
+    if (type == XCB_MOTION_NOTIFY || type == XCB_BUTTON_PRESS || type == XCB_BUTTON_RELEASE)
       return type == XCB_MOTION_NOTIFY;
-    }
-    defer(event);
+    dispatch.keep(std::move(event));
   }
 }
 
@@ -369,89 +308,57 @@ void X11FramePlatform::setDropActive(bool active) {
 
 void X11FramePlatform::dispatchEvents(int waitMilliseconds) {
   if (xcb_connection_has_error(connection)) return;
-  ++dispatchDepth;
-  const bool outermost = dispatchDepth == 1;
-  xcb_generic_event_t* first = nullptr;
-  if (waitMilliseconds > 0 && !(outermost && !deferred.empty()))
-    first = waitEvent(waitMilliseconds);
+  X11DispatchState::Scope running(dispatch);
+  XcbEvent first;
+  if (waitMilliseconds > 0 && !dispatch.keptInputReady())
+    first = waitEvent(deadlineIn(waitMilliseconds));
   for (int handled = 0; handled < kMaxEventsPerDispatch; ++handled) {
-    xcb_generic_event_t* event = nullptr;
-    if (outermost && !deferred.empty()) {
-      event = deferred.front();
-      deferred.pop_front();
-    } else if (first) {
-      event = first;
-      first = nullptr;
-    } else {
-      event = xcb_poll_for_event(connection);
-    }
+    XcbEvent event = dispatch.takeKept();
+    if (!event) event = first ? std::move(first) : XcbEvent(xcb_poll_for_event(connection));
     if (!event) break;
-    // Inside a control's mouse tracking only drawing and window news are
-    // handled; clicks and keys wait until the tracking is over.
-    if (!outermost && isInput(event)) {
-      defer(event);
+    if (dispatch.mustKeep(*event)) {
+      dispatch.keep(std::move(event));
       continue;
     }
-    handle(event);
-    std::free(event);
+    handle(*event);
   }
-  std::free(first);
   if (!xcb_connection_has_error(connection)) xcb_flush(connection);
-  --dispatchDepth;
 }
 
-void X11FramePlatform::defer(xcb_generic_event_t* event) {
-  if (deferred.size() < kMaxDeferredEvents)
-    deferred.push_back(event);
-  else
-    std::free(event);  // a flood: the oldest input is worth more than the newest
-}
-
-void X11FramePlatform::handle(xcb_generic_event_t* event) {
-  switch (event->response_type & 0x7f) {
+void X11FramePlatform::handle(const xcb_generic_event_t& event) {
+  switch (event.response_type & 0x7f) {
     case XCB_EXPOSE: {
-      const auto& expose = *reinterpret_cast<const xcb_expose_event_t*>(event);
+      const auto& expose = *reinterpret_cast<const xcb_expose_event_t*>(&event);
       if (expose.window != window) break;
       const CRect area = areaInPoints(
           CRect(expose.x, expose.y, expose.x + expose.width, expose.y + expose.height), scale);
-      if (exposed.isEmpty()) {
-        exposed = area;
-      } else {
-        exposed.left = std::min(exposed.left, area.left);
-        exposed.top = std::min(exposed.top, area.top);
-        exposed.right = std::max(exposed.right, area.right);
-        exposed.bottom = std::max(exposed.bottom, area.bottom);
-      }
-      if (expose.count == 0) {
-        const CRect update = exposed;
-        exposed = CRect();
-        frame.platformDraw(nullptr, &update);
-      }
+      if (const std::optional<CRect> run = exposed.add(area, expose.count))
+        frame.platformDraw(nullptr, &*run);
       break;
     }
     case XCB_BUTTON_PRESS:
-      handleButton(*reinterpret_cast<const xcb_button_press_event_t*>(event));
+      handleButton(*reinterpret_cast<const xcb_button_press_event_t*>(&event));
       break;
     case XCB_KEY_PRESS:
     case XCB_KEY_RELEASE:
-      handleKey(*reinterpret_cast<const xcb_key_press_event_t*>(event),
-                (event->response_type & 0x7f) == XCB_KEY_PRESS);
+      handleKey(*reinterpret_cast<const xcb_key_press_event_t*>(&event),
+                (event.response_type & 0x7f) == XCB_KEY_PRESS);
       break;
     case XCB_FOCUS_OUT:
       // The user took the keyboard elsewhere: the focus ring goes too.
       if (keyboardFocus &&
-          keyboardFocus->handleFocusOut(*reinterpret_cast<const xcb_focus_out_event_t*>(event)))
+          keyboardFocus->handleFocusOut(*reinterpret_cast<const xcb_focus_out_event_t*>(&event)))
         frame.setFocusView(nullptr);
       break;
     case XCB_MAP_NOTIFY:
-      if (reinterpret_cast<const xcb_map_notify_event_t*>(event)->window == window) mapped = true;
+      if (reinterpret_cast<const xcb_map_notify_event_t*>(&event)->window == window) mapped = true;
       break;
     case XCB_UNMAP_NOTIFY:
-      if (reinterpret_cast<const xcb_unmap_notify_event_t*>(event)->window == window)
+      if (reinterpret_cast<const xcb_unmap_notify_event_t*>(&event)->window == window)
         mapped = false;
       break;
     case XCB_DESTROY_NOTIFY:
-      if (reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window == window) {
+      if (reinterpret_cast<const xcb_destroy_notify_event_t*>(&event)->window == window) {
         // The host took its window away; everything of ours in it went too.
         windowGone = true;
         mapped = false;
@@ -459,11 +366,11 @@ void X11FramePlatform::handle(xcb_generic_event_t* event) {
       break;
     case XCB_CLIENT_MESSAGE:
       if (xdnd)
-        xdnd->handleClientMessage(*reinterpret_cast<const xcb_client_message_event_t*>(event));
+        xdnd->handleClientMessage(*reinterpret_cast<const xcb_client_message_event_t*>(&event));
       break;
     case XCB_SELECTION_NOTIFY:
       if (xdnd)
-        xdnd->handleSelectionNotify(*reinterpret_cast<const xcb_selection_notify_event_t*>(event));
+        xdnd->handleSelectionNotify(*reinterpret_cast<const xcb_selection_notify_event_t*>(&event));
       break;
     default:  // errors (type 0) and everything not selected for a purpose
       break;

@@ -6,7 +6,6 @@
 
 #include <xcb/xcb.h>
 
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -14,16 +13,21 @@
 #include "gui/platform/x11/x11_atoms.h"
 #include "gui/platform/x11/x11_back_buffer.h"
 #include "gui/platform/x11/x11_cursors.h"
+#include "gui/platform/x11/x11_dispatch_state.h"
+#include "gui/platform/x11/x11_expose_merge.h"
 #include "gui/platform/x11/x11_keyboard_focus.h"
 #include "gui/platform/x11/x11_keys.h"
+#include "gui/platform/x11/x11_socket_wait.h"
 #include "gui/platform/x11/x11_xdnd_target.h"
 
 class CFrame;
 
 class X11FramePlatform : public CFramePlatform {
  public:
-  // Null when there is no X server, or `parent` is not a window we can use.
-  static std::unique_ptr<CFramePlatform> create(CFrame& frame, std::uint32_t parent);
+  // Null when there is no X server, or `parent` is not a window we can use;
+  // `status` says why.
+  static std::unique_ptr<CFramePlatform> create(CFrame& frame, std::uint32_t parent,
+                                                PlatformStatus& status);
   ~X11FramePlatform() override;
 
   cairo_surface_t* drawingSurface() override {
@@ -54,15 +58,13 @@ class X11FramePlatform : public CFramePlatform {
 
  private:
   X11FramePlatform(CFrame& frame, xcb_connection_t* connection, xcb_screen_t* screen);
-  bool openWindow(std::uint32_t parent, long width, long height);
+  PlatformStatus openWindow(std::uint32_t parent, long width, long height);
   bool usable() const;
   // A cleared back buffer of this many device pixels, drawn on in points.
   bool resizeBackBuffer(long widthPixels, long heightPixels);
-  // The next event, waiting up to `milliseconds`; null when none came.
-  xcb_generic_event_t* waitEvent(int milliseconds);
-  // Keeps input for the outermost dispatch (takes ownership of `event`).
-  void defer(xcb_generic_event_t* event);
-  void handle(xcb_generic_event_t* event);
+  // The next event, waiting until `deadline`; null when none came.
+  XcbEvent waitEvent(X11Deadline deadline);
+  void handle(const xcb_generic_event_t& event);
   void handleButton(const xcb_button_press_event_t& press);
   void handleKey(const xcb_key_press_event_t& key, bool down);
 
@@ -79,9 +81,8 @@ class X11FramePlatform : public CFramePlatform {
   std::unique_ptr<X11Cursors> cursors;
   std::unique_ptr<XdndTarget> xdnd;
   std::unique_ptr<X11KeyboardFocus> keyboardFocus;
-  std::deque<xcb_generic_event_t*> deferred;  // input that arrived during a nested dispatch
-  CRect exposed;
-  int dispatchDepth = 0;
+  X11DispatchState dispatch;
+  ExposeMerge exposed;
   bool mapped = false;
   bool windowGone = false;
   xcb_cursor_t cursorShown = XCB_NONE;

@@ -42,6 +42,15 @@ std::optional<X11PixelFormat> X11PixelFormat::of(const xcb_setup_t* setup,
   return std::nullopt;
 }
 
+std::optional<X11PixelFormat> X11PixelFormat::ofScreenVisual(const xcb_setup_t* setup,
+                                                             xcb_screen_t* screen,
+                                                             xcb_visualid_t id) {
+  for (auto d = xcb_screen_allowed_depths_iterator(screen); d.rem; xcb_depth_next(&d))
+    for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
+      if (v.data->visual_id == id) return of(setup, *v.data, d.data->depth);
+  return std::nullopt;
+}
+
 X11PixelFormat::X11PixelFormat(std::uint8_t depth, std::uint8_t bitsPerPixel, std::uint32_t redMask,
                                std::uint32_t greenMask, std::uint32_t blueMask, bool swapBytes,
                                std::uint8_t scanlinePad)

@@ -17,6 +17,10 @@ class X11PixelFormat {
   // cannot draw on it (not TrueColor, or a pixel size other than 16 or 32).
   static std::optional<X11PixelFormat> of(const xcb_setup_t* setup, const xcb_visualtype_t& visual,
                                           std::uint8_t depth);
+  // The layout of the visual `id` of `screen`; nothing when the screen has no
+  // such visual or we cannot draw on it.
+  static std::optional<X11PixelFormat> ofScreenVisual(const xcb_setup_t* setup,
+                                                      xcb_screen_t* screen, xcb_visualid_t id);
   // A layout given directly: bits per pixel 16 or 32, rows padded to 32
   // bits; false from valid() when the masks are not usable.
   X11PixelFormat(std::uint8_t depth, std::uint8_t bitsPerPixel, std::uint32_t redMask,

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "gui/platform/x11/x11_connection.h"
 #include "gui/platform/x11/x11_reply.h"
 #include "gui/platform/x11_platform.h"
 
@@ -38,24 +39,16 @@ double xftDpiFromResources(std::string_view resources) {
 
 double x11ScreenDpi() {
   int screenNumber = 0;
-  xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
-  double dpi = 0;
-  if (!xcb_connection_has_error(connection)) {
-    auto roots = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; i < screenNumber && roots.rem; ++i) xcb_screen_next(&roots);
-    if (roots.rem) {
-      XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-          connection,
-          xcb_get_property(connection, 0, roots.data->root, XCB_ATOM_RESOURCE_MANAGER,
-                           XCB_ATOM_STRING, 0, kMaxResourceWords),
-          nullptr));
-      if (reply && reply->format == 8) {
-        const auto* text = static_cast<const char*>(xcb_get_property_value(reply.get()));
-        const int length = xcb_get_property_value_length(reply.get());
-        if (text && length > 0) dpi = xftDpiFromResources(std::string_view(text, length));
-      }
-    }
-  }
-  xcb_disconnect(connection);
-  return dpi;
+  XcbConnection connection = openX11Connection(&screenNumber);
+  xcb_screen_t* screen = connection ? screenNumbered(connection.get(), screenNumber) : nullptr;
+  if (!screen) return 0;
+  XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+      connection.get(),
+      xcb_get_property(connection.get(), 0, screen->root, XCB_ATOM_RESOURCE_MANAGER,
+                       XCB_ATOM_STRING, 0, kMaxResourceWords),
+      nullptr));
+  if (!reply || reply->format != 8) return 0;
+  const auto* text = static_cast<const char*>(xcb_get_property_value(reply.get()));
+  const int length = xcb_get_property_value_length(reply.get());
+  return text && length > 0 ? xftDpiFromResources(std::string_view(text, length)) : 0;
 }

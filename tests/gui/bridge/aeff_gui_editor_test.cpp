@@ -11,7 +11,7 @@
 #include "gui/bridge/aeff_gui_editor.h"
 #include "gui/core/cdraw_context.h"
 #include "gui/core/cframe.h"
-#include "gui/core/headless_platform.h"
+#include "gui/platform/headless/headless_platform.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "gui/controls/ccontrol.h"
 #include "gui/core/cdraw_context.h"
 #include "gui/core/cframe.h"
-#include "gui/core/headless_platform.h"
+#include "gui/platform/headless/headless_platform.h"
 #include "gui/core/knob_mode.h"
 
 // Each pointer query moves to the next scripted step (position and buttons);

@@ -4,7 +4,7 @@
 #include "control_fixture.h"
 #include "gui/controls/coption_menu.h"
 #include "gui/controls/popup_menu_layout.h"
-#include "gui/core/headless_popup.h"
+#include "gui/platform/headless/headless_popup.h"
 #include "pixels.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "gui/controls/cknob.h"
 #include "gui/controls/coption_menu.h"
 #include "gui/controls/cslider.h"
-#include "gui/platform/popup/x11_popup_windows.h"
+#include "gui/platform/x11/x11_popup_windows.h"
 #include "gui/platform/x11_platform.h"
 #include "x_test_server.h"
 

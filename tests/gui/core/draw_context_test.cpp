@@ -8,7 +8,7 @@
 #include "gui/core/cdraw_context.h"
 #include "gui/core/cframe.h"
 #include "gui/core/coffscreen_context.h"
-#include "gui/core/headless_platform.h"
+#include "gui/platform/headless/headless_platform.h"
 #include "pixels.h"
 
 namespace {

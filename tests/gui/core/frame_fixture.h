@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "gui/core/cframe.h"
-#include "gui/core/headless_platform.h"
+#include "gui/platform/headless/headless_platform.h"
 
 class FrameTest : public ::testing::Test {
  protected:

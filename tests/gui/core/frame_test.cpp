@@ -178,11 +178,12 @@ TEST(FrameEditor, ForwardsEditsTicksAndResizing) {
 
 TEST(FrameWindow, BuiltThroughThePlatformFactoryOrLeftClosed) {
   static HeadlessPlatform* made = nullptr;
-  setFramePlatformFactory([](CFrame& frame, void*) -> std::unique_ptr<CFramePlatform> {
-    auto platform = std::make_unique<HeadlessPlatform>(frame.getWidth(), frame.getHeight());
-    made = platform.get();
-    return platform;
-  });
+  setFramePlatformFactory(
+      [](CFrame& frame, void*, PlatformStatus&) -> std::unique_ptr<CFramePlatform> {
+        auto platform = std::make_unique<HeadlessPlatform>(frame.getWidth(), frame.getHeight());
+        made = platform.get();
+        return platform;
+      });
   int window = 0;
   auto* onWindow = new CFrame(CRect(5, 5, 65, 45), &window, nullptr);
   EXPECT_TRUE(onWindow->isOpen());

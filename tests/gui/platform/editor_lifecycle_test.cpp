@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <fstream>
+#include <set>
+#include <string>
 
 #include "editor_host.h"
 #include "gui/core/cframe.h"
@@ -70,6 +72,33 @@ TEST_F(EditorLifecycle, AStaleWindowIdOrADestroyedParentEndsQuietlyAndTheNextOpe
 
   probe.open(parent);
   EXPECT_EQ(user->pixel(parent, 30, 30), (Rgb{200, 40, 40}));
+}
+
+// A refused open keeps its reason, and with BRASSVELOUR_EDITOR_DEBUG set
+// says it once on standard error, in words of its own for each reason.
+TEST_F(EditorLifecycle, AFailedOpenKeepsItsReasonAndCanSayIt) {
+  std::set<std::string> texts;
+  for (int s = 0; s <= static_cast<int>(PlatformStatus::kBackBuffer); ++s)
+    texts.insert(platformStatusText(static_cast<PlatformStatus>(s)));
+  EXPECT_EQ(texts.size(), static_cast<std::size_t>(PlatformStatus::kBackBuffer) + 1);
+
+  ProbeInstance probe;
+  setenv("BRASSVELOUR_EDITOR_DEBUG", "1", 1);
+  testing::internal::CaptureStderr();
+  probe.open(0x1fffff0);  // no such window
+  probe.open(0x1fffff0);
+  const std::string said = testing::internal::GetCapturedStderr();
+  unsetenv("BRASSVELOUR_EDITOR_DEBUG");
+  EXPECT_EQ(probe.editor().getOpenStatus(), PlatformStatus::kBadParentWindow);
+  EXPECT_EQ(said,
+            "brassvelour: the editor could not open: the host's window is not a window on the X "
+            "server\n");
+  unsetenv("DISPLAY");
+  probe.open(parent);
+  EXPECT_EQ(probe.editor().getOpenStatus(), PlatformStatus::kNoServer);
+  setenv("DISPLAY", server.displayName().c_str(), 1);
+  probe.open(parent);
+  EXPECT_EQ(probe.editor().getOpenStatus(), PlatformStatus::kOk);
 }
 
 TEST_F(EditorLifecycle, ALostServerNeitherCrashesNorHangsTheHost) {

@@ -1,4 +1,4 @@
-#include "gui/core/headless_platform.h"
+#include "gui/platform/headless/headless_platform.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "gui/core/headless_popup.h"
+#include "gui/platform/headless/headless_popup.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ class Forwarder : public PopupWindowSystem {
   HeadlessPopupWindows* target;
 };
 
-std::unique_ptr<PopupWindowSystem> forwardToNext(CFrame&) {
+std::unique_ptr<PopupWindowSystem> forwardToNext(CFrame&, PlatformStatus&) {
   if (!gNext) return nullptr;
   auto system = std::make_unique<Forwarder>(gNext);
   return system;

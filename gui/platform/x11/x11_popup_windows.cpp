@@ -1,16 +1,15 @@
-#include "gui/platform/popup/x11_popup_windows.h"
+#include "gui/platform/x11/x11_popup_windows.h"
 
-#include <poll.h>
 #include <xcb/randr.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdlib>
-#include <cstring>
+#include <limits>
 
-#include "gui/core/cframe.h"
+#include "gui/platform/x11/x11_connection.h"
+#include "gui/platform/x11/x11_image_upload.h"
 #include "gui/platform/x11/x11_keys.h"
 #include "gui/platform/x11/x11_reply.h"
+#include "gui/platform/x11/x11_socket_wait.h"
 
 namespace {
 
@@ -23,32 +22,23 @@ CRect intersection(CRect a, const CRect& b) { return a.bound(b); }
 
 long area(const CRect& r) { return r.isEmpty() ? 0 : long(r.width()) * r.height(); }
 
-std::unique_ptr<PopupWindowSystem> createForFrame(CFrame& frame) {
-  const auto id = reinterpret_cast<std::uintptr_t>(frame.getSystemWindow());
-  // A frame without a host window (or a headless one) watches nothing.
-  const xcb_window_t watched =
-      id > 0 && id <= 0x1fffffff ? static_cast<xcb_window_t>(id) : XCB_NONE;
-  return X11PopupWindows::create(watched);
-}
-
 }  // namespace
 
-void installX11PopupWindows() { setPopupWindowSystemFactory(&createForFrame); }
-
-std::unique_ptr<X11PopupWindows> X11PopupWindows::create(xcb_window_t watched) {
+std::unique_ptr<X11PopupWindows> X11PopupWindows::create(xcb_window_t watched,
+                                                         PlatformStatus& status) {
   int screenNumber = 0;
-  xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
-  if (xcb_connection_has_error(connection)) {
-    xcb_disconnect(connection);
+  XcbConnection connection = openX11Connection(&screenNumber);
+  if (!connection) {
+    status = PlatformStatus::kNoServer;
     return nullptr;
   }
-  auto it = xcb_setup_roots_iterator(xcb_get_setup(connection));
-  for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
-  if (!it.rem) {
-    xcb_disconnect(connection);
+  xcb_screen_t* screen = screenNumbered(connection.get(), screenNumber);
+  if (!screen) {
+    status = PlatformStatus::kNoScreen;
     return nullptr;
   }
-  return std::unique_ptr<X11PopupWindows>(new X11PopupWindows(connection, it.data, watched));
+  return std::unique_ptr<X11PopupWindows>(
+      new X11PopupWindows(connection.release(), screen, watched));
 }
 
 X11PopupWindows::X11PopupWindows(xcb_connection_t* connection, xcb_screen_t* screen,
@@ -58,10 +48,7 @@ X11PopupWindows::X11PopupWindows(xcb_connection_t* connection, xcb_screen_t* scr
       watched(watched),
       keyboard(std::make_unique<X11Keyboard>(connection)) {
   // Images go out in the screen's layout, converted from ours where it differs.
-  for (auto d = xcb_screen_allowed_depths_iterator(screen); d.rem; xcb_depth_next(&d))
-    for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
-      if (v.data->visual_id == screen->root_visual)
-        format = X11PixelFormat::of(xcb_get_setup(connection), *v.data, d.data->depth);
+  format = X11PixelFormat::ofScreenVisual(xcb_get_setup(connection), screen, screen->root_visual);
 }
 
 X11PopupWindows::~X11PopupWindows() {
@@ -182,43 +169,24 @@ void X11PopupWindows::show(long id, cairo_surface_t* image) {
 void X11PopupWindows::putImage(xcb_window_t window, cairo_surface_t* image) {
   if (!format || xcb_connection_has_error(connection)) return;
   cairo_surface_flush(image);
-  const auto* pixels = cairo_image_surface_get_data(image);
-  const int stride = cairo_image_surface_get_stride(image);
-  const auto width = static_cast<std::uint32_t>(cairo_image_surface_get_width(image));
-  const auto height = static_cast<std::uint32_t>(cairo_image_surface_get_height(image));
-  if (!pixels || width == 0) return;
-  const std::uint32_t rowBytes = format->rowBytes(width);
-  constexpr std::uint32_t kRequestHeaderBytes = 64;
-  const std::uint32_t maxBytes = xcb_get_maximum_request_length(connection) * 4;
-  const std::uint32_t rowsPerRequest =
-      std::max<std::uint32_t>(1, (maxBytes - kRequestHeaderBytes) / rowBytes);
-  scratch.resize(static_cast<std::size_t>(rowBytes) * rowsPerRequest);
-  for (std::uint32_t top = 0; top < height;) {
-    const std::uint32_t rows = std::min(rowsPerRequest, height - top);
-    for (std::uint32_t row = 0; row < rows; ++row)
-      format->convertRow(reinterpret_cast<const std::uint32_t*>(
-                             pixels + static_cast<std::ptrdiff_t>(top + row) * stride),
-                         scratch.data() + static_cast<std::size_t>(row) * rowBytes, width);
-    xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc,
-                  static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(rows), 0,
-                  static_cast<std::int16_t>(top), 0, format->depth(), rows * rowBytes,
-                  scratch.data());
-    top += rows;
-  }
+  if (!cairo_image_surface_get_data(image)) return;
+  const CRect whole(0, 0, cairo_image_surface_get_width(image),
+                    cairo_image_surface_get_height(image));
+  putImageArea(connection, window, gc, *format, image, whole, scratch);
 }
 
-bool X11PopupWindows::translate(const xcb_generic_event_t* event, PopupEvent& out) {
-  switch (event->response_type & 0x7f) {
+bool X11PopupWindows::translate(const xcb_generic_event_t& event, PopupEvent& out) {
+  switch (event.response_type & 0x7f) {
     case XCB_MOTION_NOTIFY: {
-      const auto* motion = reinterpret_cast<const xcb_motion_notify_event_t*>(event);
+      const auto* motion = reinterpret_cast<const xcb_motion_notify_event_t*>(&event);
       out.type = PopupEvent::kMotion;
       out.screen = CPoint(motion->root_x, motion->root_y);
       return true;
     }
     case XCB_BUTTON_PRESS:
     case XCB_BUTTON_RELEASE: {
-      const auto* button = reinterpret_cast<const xcb_button_press_event_t*>(event);
-      const bool press = (event->response_type & 0x7f) == XCB_BUTTON_PRESS;
+      const auto* button = reinterpret_cast<const xcb_button_press_event_t*>(&event);
+      const bool press = (event.response_type & 0x7f) == XCB_BUTTON_PRESS;
       out.screen = CPoint(button->root_x, button->root_y);
       if (button->detail == 4 || button->detail == 5) {
         if (!press) return false;
@@ -232,7 +200,7 @@ bool X11PopupWindows::translate(const xcb_generic_event_t* event, PopupEvent& ou
       return true;
     }
     case XCB_KEY_PRESS: {
-      const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(event);
+      const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(&event);
       const VstKeyCode code = keyboard->translate(key->detail, key->state);
       out.type = PopupEvent::kKeyPress;
       out.virt = code.virt;
@@ -240,7 +208,7 @@ bool X11PopupWindows::translate(const xcb_generic_event_t* event, PopupEvent& ou
       return true;
     }
     case XCB_EXPOSE: {
-      const auto* expose = reinterpret_cast<const xcb_expose_event_t*>(event);
+      const auto* expose = reinterpret_cast<const xcb_expose_event_t*>(&event);
       auto it = windows.find(expose->window);
       if (it != windows.end() && it->second && expose->count == 0) putImage(it->first, it->second);
       return false;
@@ -248,7 +216,7 @@ bool X11PopupWindows::translate(const xcb_generic_event_t* event, PopupEvent& ou
     case XCB_DESTROY_NOTIFY:
     case XCB_UNMAP_NOTIFY: {
       // The editor's window went away: the menu has nothing left to serve.
-      const auto* gone = reinterpret_cast<const xcb_unmap_notify_event_t*>(event);
+      const auto* gone = reinterpret_cast<const xcb_unmap_notify_event_t*>(&event);
       if (watched == XCB_NONE || gone->window != watched) return false;
       out.type = PopupEvent::kCancel;
       return true;
@@ -259,8 +227,7 @@ bool X11PopupWindows::translate(const xcb_generic_event_t* event, PopupEvent& ou
 }
 
 bool X11PopupWindows::nextEvent(PopupEvent& out, int timeoutMs) {
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  const X11Deadline deadline = deadlineIn(timeoutMs);
   for (;;) {
     if (xcb_connection_has_error(connection)) {
       out = PopupEvent{};
@@ -268,18 +235,14 @@ bool X11PopupWindows::nextEvent(PopupEvent& out, int timeoutMs) {
       return true;
     }
     if (!grabbed()) tryGrabs();
-    while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+    while (XcbEvent event{xcb_poll_for_event(connection)}) {
       out = PopupEvent{};
-      const bool wanted = translate(event, out);
-      std::free(event);
-      if (wanted) return true;
+      if (translate(*event, out)) return true;
     }
     xcb_flush(connection);
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return false;
-    pollfd fd{xcb_get_file_descriptor(connection), POLLIN, 0};
-    poll(&fd, 1, static_cast<int>(grabbed() ? left : std::min<long>(left, kGrabRetryMs)));
+    // While a grab is missing, wake up now and then to try it again.
+    const int maxWaitMs = grabbed() ? std::numeric_limits<int>::max() : kGrabRetryMs;
+    if (!waitForX11Socket(connection, deadline, maxWaitMs)) return false;
   }
 }
 
@@ -301,7 +264,5 @@ void X11PopupWindows::end() {
   if (gc != XCB_NONE) xcb_free_gc(connection, gc);
   gc = XCB_NONE;
   // The grab must be gone on the server before the caller goes on.
-  xcb_get_input_focus_reply_t* sync =
-      xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
-  std::free(sync);
+  syncWithServer(connection);
 }

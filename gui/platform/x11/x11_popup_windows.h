@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "gui/core/popup_window_system.h"
-#include "gui/platform/popup/x11_popup.h"
 #include "gui/platform/x11/x11_pixel_format.h"
 
 class CFrame;
@@ -27,9 +26,10 @@ CRect monitorHolding(const std::vector<CRect>& monitors, const CRect& editorArea
 
 class X11PopupWindows : public PopupWindowSystem {
  public:
-  // Null without an X server. `watched` is a window whose disappearance
-  // ends the menu (the host's editor window), or XCB_NONE.
-  static std::unique_ptr<X11PopupWindows> create(xcb_window_t watched);
+  // Null without an X server, with `status` saying why. `watched` is a
+  // window whose disappearance ends the menu (the host's editor window), or
+  // XCB_NONE.
+  static std::unique_ptr<X11PopupWindows> create(xcb_window_t watched, PlatformStatus& status);
   ~X11PopupWindows() override;
 
   bool begin() override;
@@ -50,7 +50,7 @@ class X11PopupWindows : public PopupWindowSystem {
   void tryGrabs();
   void putImage(xcb_window_t window, cairo_surface_t* image);
   // Turns an X event into a menu event; false for events the menu ignores.
-  bool translate(const xcb_generic_event_t* event, PopupEvent& out);
+  bool translate(const xcb_generic_event_t& event, PopupEvent& out);
 
   xcb_connection_t* connection;
   xcb_screen_t* screen;
