@@ -23,13 +23,11 @@ using Effect = VornBrassvelour;
 
 constexpr long kDefaultWidth = 500;
 constexpr long kDefaultHeight = 375;
-constexpr long kDelayKnobFrames = 55;
-constexpr long kSmallKnobFrames = 101;
 constexpr long kMeterLights = 14;
 constexpr float kWheelStep = 0.001f;
 constexpr float kMeterFallPerRedraw = 0.1f;
 constexpr float kMeterRangeDb = 60.0f;
-constexpr float kDivisionSteps = 21.0f;  // 22 divisions: value = entry / 21
+constexpr long kSplashResource = 1012;
 
 // Bitmap sizes and their parts, never zero (a damaged bitmap must not divide by zero).
 long widthOf(const CBitmap* bitmap) { return bitmap ? std::max(1L, bitmap->getWidth()) : 1; }
@@ -73,6 +71,7 @@ double VornBrassvelourEditor::editorScale() {
 }
 
 void VornBrassvelourEditor::setRectForScale() {
+  const CBitmap* background = art[panel::kBackground];
   const long width =
       background && background->getWidth() > 0 ? background->getWidth() : kDefaultWidth;
   const long height =
@@ -122,25 +121,14 @@ void VornBrassvelourEditor::install() {
 }
 
 void VornBrassvelourEditor::loadBitmaps() {
-  auto load = [](CBitmap*& bitmap, long resource) {
-    if (!bitmap) bitmap = new CBitmap(resource);
-  };
-  load(background, 1000);
-  load(sliderTrack, 1004);
-  load(sliderHandle, 1005);
-  load(meterOn, 1006);
-  load(meterOff, 1007);
-  load(smallKnob, 1008);
-  load(syncButton, 1009);
-  load(delayKnob, 1010);
-  load(modeButton, 1011);
+  for (int name = 0; name < panel::kArtCount; ++name)
+    if (!art[name]) art[name] = new CBitmap(panel::kArtFiles[name].resource);
 }
 
 void VornBrassvelourEditor::releaseBitmaps() {
-  for (CBitmap** bitmap : {&background, &sliderTrack, &sliderHandle, &meterOn, &meterOff,
-                           &smallKnob, &syncButton, &delayKnob, &modeButton}) {
-    if (*bitmap) (*bitmap)->forget();
-    *bitmap = nullptr;
+  for (CBitmap*& bitmap : art) {
+    if (bitmap) bitmap->forget();
+    bitmap = nullptr;
   }
 }
 
@@ -150,6 +138,7 @@ bool VornBrassvelourEditor::open(void* parentWindow) {
   AEffGUIEditor::open(parentWindow);
   setKnobMode(2);
   loadBitmaps();
+  CBitmap* background = art[panel::kBackground];
   if (scaleAtNextOpen != 0) {
     scale = scaleAtNextOpen;
     scaleAtNextOpen = 0;
@@ -168,7 +157,7 @@ bool VornBrassvelourEditor::open(void* parentWindow) {
       [this] { return scaleAtNextOpen != 0; },
       [this](const ScaleSetting& setting) { applyScaleChoice(setting); }));
   frame->setBackground(background);
-  smallKnob->setTransparentColor(kWhiteCColor);
+  art[panel::kSmallKnob]->setTransparentColor(kWhiteCColor);
   addControls();
   splash->showNag();
   setRectForScale();
@@ -176,89 +165,74 @@ bool VornBrassvelourEditor::open(void* parentWindow) {
 }
 
 void VornBrassvelourEditor::addControls() {
+  for (const panel::Place& place : panel::kControls) frame->addView(makeControl(place));
+  addSplash();
+}
+
+CView* VornBrassvelourEditor::makeControl(const panel::Place& place) {
   CPoint origin(0, 0);
-  const long delayFrameHeight = heightOf(delayKnob) / kDelayKnobFrames;
-  auto* delay =
-      new CAnimKnob(placed(209, 95, widthOf(delayKnob), delayFrameHeight), this, Effect::kDelay,
-                    kDelayKnobFrames, delayFrameHeight, delayKnob, origin);
-  delay->setHandleBitmap(smallKnob);
-  delay->setWheelInc(kWheelStep);
-  delay->setTransparency(true);
-  delay->setValue(effect->getParameter(Effect::kDelay));
-  frame->addView(knobs[Effect::kDelay] = delay);
-
-  const long knobFrameHeight = heightOf(smallKnob) / kSmallKnobFrames;
-  const struct {
-    VstInt32 tag;
-    long left, top;
-  } smallKnobs[] = {{Effect::kMaxDelay, 350, 149}, {Effect::kFeedback, 350, 79},
-                    {Effect::kITime, 120, 149},    {Effect::kCutoff, 40, 79},
-                    {Effect::kResonance, 120, 79}, {Effect::kSaturation, 40, 149}};
-  for (const auto& place : smallKnobs) {
-    auto* knob =
-        new CAnimKnob(placed(place.left, place.top, widthOf(smallKnob), knobFrameHeight), this,
-                      place.tag, kSmallKnobFrames, knobFrameHeight, smallKnob, origin);
-    knob->setTransparency(true);
-    knob->setWheelInc(kWheelStep);
-    knob->setValue(effect->getParameter(place.tag));
-    frame->addView(knobs[place.tag] = knob);
+  CBitmap* picture = place.art == panel::kNoArt ? nullptr : art[place.art];
+  const long images = picture ? panel::kArtFiles[place.art].images : 1;
+  const long width = picture ? widthOf(picture) : place.width;
+  const long height = picture ? heightOf(picture) / images : place.height;
+  const CRect size = placed(place.left, place.top, width, height);
+  switch (place.kind) {
+    case panel::Kind::kKnobWithHandle:
+    case panel::Kind::kKnob: {
+      auto* knob = new CAnimKnob(size, this, place.tag, images, height, picture, origin);
+      if (place.kind == panel::Kind::kKnobWithHandle) knob->setHandleBitmap(art[panel::kSmallKnob]);
+      knob->setWheelInc(kWheelStep);
+      knob->setTransparency(true);
+      knob->setValue(effect->getParameter(place.tag));
+      return knobs[place.tag] = knob;
+    }
+    case panel::Kind::kSlider:
+      mixSlider = new CHorizontalSlider(size, this, place.tag, place.left + 1,
+                                        place.left + width - widthOf(art[panel::kSliderHandle]),
+                                        art[panel::kSliderHandle], picture, origin, kRight);
+      mixSlider->setValue(effect->getParameter(place.tag));
+      mixSlider->setWheelInc(kWheelStep);
+      mixSlider->setDefaultValue(0.5f);
+      return mixSlider;
+    case panel::Kind::kMeter: {
+      CVuMeter*& meter = place.tag == Effect::kInputLevelIndex ? inputMeter : outputMeter;
+      meter = new CVuMeter(size, picture, art[panel::kMeterOff], kMeterLights, kVertical);
+      meter->setDecreaseStepValue(kMeterFallPerRedraw);
+      meter->setValue(0.0f);
+      meter->CControl::setDirty(false);
+      return meter;
+    }
+    case panel::Kind::kToggle: {
+      COnOffButton*& toggle = place.tag == Effect::kSync ? syncToggle : modeToggle;
+      toggle = new COnOffButton(size, this, place.tag, picture, kPostListenerUpdate);
+      toggle->setValue(effect->getParameter(place.tag));
+      return toggle;
+    }
+    case panel::Kind::kMenu:
+      resolutionMenu = new COptionMenu(size, this, place.tag, nullptr, nullptr, 0);
+      for (int entry = 0; entry < vorn::kNumResolutions; ++entry)
+        resolutionMenu->addEntry(vorn::resolutions[entry], entry);
+      resolutionMenu->setValue(effect->getParameter(place.tag) * vorn::kResolutionSteps);
+      return resolutionMenu;
+    case panel::Kind::kReadOut: {
+      const bool delay = place.tag == Effect::kDelay;
+      CParamDisplay*& display = delay ? delayDisplay : maxDisplay;
+      display = new CParamDisplay(size, nullptr, 1);
+      display->setFont(kFontVerySmall);
+      display->setFontColor(kWhiteCColor);
+      display->setBackColor(kBlackCColor);
+      display->setFrameColor(kBlackCColor);
+      display->setStringConvert(delay ? delayStringConvert : maxStringConvert, effect);
+      display->setValue(effect->getParameter(place.tag));
+      return display;
+    }
   }
+  return nullptr;
+}
 
-  const long trackWidth = widthOf(sliderTrack);
-  mixSlider = new CHorizontalSlider(placed(30, 355, trackWidth, heightOf(sliderTrack)), this,
-                                    Effect::kMix, 31, 30 + trackWidth - widthOf(sliderHandle),
-                                    sliderHandle, sliderTrack, origin, kRight);
-  mixSlider->setValue(effect->getParameter(Effect::kMix));
-  mixSlider->setWheelInc(kWheelStep);
-  mixSlider->setDefaultValue(0.5f);
-  frame->addView(mixSlider);
-
-  for (CVuMeter** meter : {&inputMeter, &outputMeter}) {
-    const long left = meter == &inputMeter ? 458 : 478;
-    *meter = new CVuMeter(placed(left, 65, widthOf(meterOn), heightOf(meterOn)), meterOn, meterOff,
-                          kMeterLights, kVertical);
-    (*meter)->setDecreaseStepValue(kMeterFallPerRedraw);
-    (*meter)->setValue(0.0f);
-    (*meter)->CControl::setDirty(false);
-    frame->addView(*meter);
-  }
-
-  syncToggle = new COnOffButton(placed(325, 27, widthOf(syncButton), heightOf(syncButton) / 2),
-                                this, Effect::kSync, syncButton, kPostListenerUpdate);
-  syncToggle->setValue(effect->getParameter(Effect::kSync));
-  frame->addView(syncToggle);
-  modeToggle = new COnOffButton(placed(210, 27, widthOf(modeButton), heightOf(modeButton) / 2),
-                                this, Effect::kMode, modeButton, kPostListenerUpdate);
-  modeToggle->setValue(effect->getParameter(Effect::kMode));
-  frame->addView(modeToggle);
-
-  resolutionMenu =
-      new COptionMenu(CRect(375, 27, 425, 42), this, Effect::kResolution, nullptr, nullptr, 0);
-  for (int entry = 0; entry < vorn::kNumResolutions; ++entry)
-    resolutionMenu->addEntry(vorn::resolutions[entry], entry);
-  resolutionMenu->setValue(effect->getParameter(Effect::kResolution) * kDivisionSteps);
-  frame->addView(resolutionMenu);
-
-  const struct {
-    CParamDisplay*& display;
-    CRect size;
-    CParamDisplay::StringConvertWithData convert;
-    VstInt32 parameter;
-  } readOuts[] = {{delayDisplay, CRect(210, 195, 290, 205), delayStringConvert, Effect::kDelay},
-                  {maxDisplay, CRect(340, 195, 400, 205), maxStringConvert, Effect::kMaxDelay}};
-  for (const auto& readOut : readOuts) {
-    readOut.display = new CParamDisplay(readOut.size, nullptr, 1);
-    readOut.display->setFont(kFontVerySmall);
-    readOut.display->setFontColor(kWhiteCColor);
-    readOut.display->setBackColor(kBlackCColor);
-    readOut.display->setFrameColor(kBlackCColor);
-    readOut.display->setStringConvert(readOut.convert, effect);
-    readOut.display->setValue(effect->getParameter(readOut.parameter));
-    frame->addView(readOut.display);
-  }
-
+void VornBrassvelourEditor::addSplash() {
   // The splash holds the only reference to its bitmap.
-  auto* splashBitmap = new CBitmap(1012);
+  auto* splashBitmap = new CBitmap(kSplashResource);
   const long frameWidth = frame->getWidth();
   const long frameHeight = frame->getHeight();
   CRect splashArea = placed(frameWidth / 2 - widthOf(splashBitmap) / 2,
@@ -289,7 +263,8 @@ void VornBrassvelourEditor::valueChanged(CDrawContext*, CControl* control) {
   auto* effectX = static_cast<AudioEffectX*>(effect);
   const long tag = control->getTag();
   if (tag == Effect::kResolution)
-    effectX->setParameterAutomated(Effect::kResolution, control->getValue() / kDivisionSteps);
+    effectX->setParameterAutomated(Effect::kResolution,
+                                   control->getValue() / vorn::kResolutionSteps);
   else if (tag >= 0 && tag <= Effect::kMode)
     effectX->setParameterAutomated(static_cast<VstInt32>(tag), control->getValue());
   else
@@ -358,7 +333,8 @@ void VornBrassvelourEditor::showParameter(VstInt32 index) {
       if (syncToggle) syncToggle->setValue(p);
       break;
     case Effect::kResolution:
-      if (resolutionMenu) resolutionMenu->setCurrent(static_cast<long>(p * kDivisionSteps), true);
+      if (resolutionMenu)
+        resolutionMenu->setCurrent(static_cast<long>(p * vorn::kResolutionSteps), true);
       break;
     case Effect::kMode:
       if (modeToggle) modeToggle->setValue(p);

@@ -10,6 +10,7 @@
 #include "editor_scale.h"
 #include "gui/bridge/aeff_gui_editor.h"
 #include "gui/controls/ccontrol.h"
+#include "panel_layout.h"
 #include "parameter_mailbox.h"
 #include "vorn_editor_link.h"
 
@@ -20,6 +21,7 @@ class CNagSplash;
 class COnOffButton;
 class COptionMenu;
 class CParamDisplay;
+class CView;
 class CVuMeter;
 
 // Display converters of the two read-outs: the effect's own Delay and Max
@@ -57,6 +59,9 @@ class VornBrassvelourEditor : public AEffGUIEditor, public CControlListener, pub
   void loadBitmaps();
   void releaseBitmaps();
   void addControls();
+  // Creates one control of the panel, keeping a pointer to it.
+  CView* makeControl(const panel::Place& place);
+  void addSplash();
   void showValue(VstInt32 index, float value);
   // Device pixels per point, fixed on first use: before the host first asks
   // for the rectangle, so the rectangle never changes under it.
@@ -68,15 +73,7 @@ class VornBrassvelourEditor : public AEffGUIEditor, public CControlListener, pub
   void showParameter(VstInt32 index);
   void deliverMail();
 
-  CBitmap* background = nullptr;    // 1000
-  CBitmap* sliderTrack = nullptr;   // 1004
-  CBitmap* sliderHandle = nullptr;  // 1005
-  CBitmap* meterOn = nullptr;       // 1006
-  CBitmap* meterOff = nullptr;      // 1007
-  CBitmap* smallKnob = nullptr;     // 1008
-  CBitmap* syncButton = nullptr;    // 1009
-  CBitmap* delayKnob = nullptr;     // 1010
-  CBitmap* modeButton = nullptr;    // 1011
+  CBitmap* art[panel::kArtCount] = {};  // while open, by panel::Art
 
   CAnimKnob* knobs[11] = {};  // by parameter index: 0, 2, 3, 4, 5, 6, 7
   CHorizontalSlider* mixSlider = nullptr;

@@ -56,10 +56,10 @@ TEST(EditorBinding, MenuEntriesSurviveTheTripThroughTheParameterAndOddTagsChange
   BrassvelourInstance plugin;
   for (int entry = 0; entry < vorn::kNumResolutions; ++entry) {
     LooseControl menu(&plugin.editor(), 9);
-    menu.setMax(21.0f);
+    menu.setMax(vorn::kResolutionSteps);
     menu.setValue(static_cast<float>(entry));
     plugin.editor().valueChanged(nullptr, &menu);
-    EXPECT_EQ(static_cast<int>(plugin.parameter(9) * 21.0f), entry);
+    EXPECT_EQ(static_cast<int>(plugin.parameter(9) * vorn::kResolutionSteps), entry);
   }
   plugin.takeHostCalls();
   const float feedback = plugin.parameter(0);

@@ -9,6 +9,7 @@
 #include "gui/controls/canim_knob.h"
 #include "gui/controls/coption_menu.h"
 #include "gui/controls/ctext_label.h"
+#include "resolutions.h"
 
 namespace {
 
@@ -83,8 +84,8 @@ TEST_F(PanelDetails, ReadOutsShowTheDelayAndTheRangeAlsoWhenSynchronised) {
   // Synchronised the texts count divisions at once, before any audio.
   click(kSyncButton.h, kSyncButton.v);
   plugin.idleFor(50);
-  expectReadOuts("38", "128");          // of 1/128 at 120 bpm: the host gives no tempo
-  hostSets(kResolution, 3.0f / 21.0f);  // 1/16
+  expectReadOuts("38", "128");  // of 1/128 at 120 bpm: the host gives no tempo
+  hostSets(kResolution, 3.0f / vorn::kResolutionSteps);  // 1/16
   expectReadOuts("5", "16");
 }
 
@@ -116,7 +117,7 @@ TEST_F(PanelDetails, ResolutionsBetweenEntriesSelectTheEntryBelowAsTheEffectDoes
   ASSERT_NE(menu, nullptr);
   for (int entry = 0; entry < 21; ++entry) {
     for (float between : {0.25f, 0.5f, 0.99f}) {
-      hostSets(kResolution, (static_cast<float>(entry) + between) / 21.0f);
+      hostSets(kResolution, (static_cast<float>(entry) + between) / vorn::kResolutionSteps);
       EXPECT_EQ(menu->getCurrent(), entry) << entry + between;
       char shown[256] = {}, used[256] = {};
       menu->getEntry(menu->getCurrent(), shown);

@@ -14,6 +14,7 @@
 
 #include "child_process.h"
 #include "lv2_ports.h"
+#include "scratch_files.h"
 #include "x_test_server.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "child_process.h"
 #include "lv2_ports.h"
 #include "resolutions.h"
+#include "scratch_files.h"
 #include "vorn_brassvelour.h"
 
 namespace {

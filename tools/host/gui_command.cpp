@@ -3,14 +3,14 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "audio_file.h"
 #include "gesture_printer.h"
 #include "gui_window.h"
 #include "host_error.h"
+#include "host_session.h"
 #include "interrupt.h"
-#include "plugin_loader.h"
-#include "plugin_setup.h"
 #include "realtime_player.h"
 #include "state_file.h"
 
@@ -33,6 +33,32 @@ bool editorSize(const Plugin& plugin, int& widthPx, int& heightPx) {
   return true;
 }
 
+// Idles the editor about 60 times a second until the user closes the window,
+// vsthost is interrupted, or the --close-after time has passed.
+void idleUntilClosed(GuiWindow& window, const Plugin& plugin,
+                     const std::optional<double>& closeAfterSeconds) {
+  const auto started = Clock::now();
+  auto nextIdle = started;
+  bool open = true;
+  while (open) {
+    const auto now = Clock::now();
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextIdle - now);
+    open = window.handleEvents(wait.count() > 0 ? wait : std::chrono::milliseconds(0));
+    if (!open) break;
+    if (Clock::now() >= nextIdle) {
+      plugin.dispatch(effEditIdle);
+      nextIdle += kIdleInterval;
+      // After a stall, catch up from now rather than idling in a burst.
+      if (Clock::now() > nextIdle + kIdleInterval) nextIdle = Clock::now() + kIdleInterval;
+    }
+    if (interrupt::pendingSignal() != 0) break;
+    if (closeAfterSeconds &&
+        Clock::now() - started >= std::chrono::duration<double>(*closeAfterSeconds)) {
+      break;
+    }
+  }
+}
+
 }  // namespace
 
 int runGui(const GuiOptions& options) {
@@ -42,27 +68,26 @@ int runGui(const GuiOptions& options) {
   if (options.playFile) playFile = std::make_unique<AudioReader>(*options.playFile, false);
   const double sampleRate = playFile ? playFile->sampleRate() : kDefaultSampleRate;
 
-  HostContext host;
-  host.sendsTimeInfo = options.timeInfo;
-  host.audioProcessLevel = kVstProcessLevelRealtime;
-  TransportClock clock(sampleRate, options.transport);
-  host.clock = &clock;
-  auto plugin = Plugin::load(options.setup.plugin, host);
-  if (!plugin->hasEditor()) {
+  HostSession session(options.setup, HostMode{.sampleRate = sampleRate,
+                                              .processLevel = kVstProcessLevelRealtime,
+                                              .sendsTimeInfo = options.timeInfo,
+                                              .transport = options.transport});
+  HostContext& host = session.host();
+  const Plugin& plugin = session.plugin();
+  if (!plugin.hasEditor()) {
     throw HostError(options.setup.plugin +
                     " has no editor to open ('vsthost info' shows its "
                     "parameters; 'vsthost render' runs it)");
   }
-  plugin->configure(sampleRate, options.setup.blockSize);
-  applySetup(*plugin, options.setup);
-  GesturePrinter gestures(*plugin);
+  session.prepare();
+  GesturePrinter gestures(plugin);
   host.automation = &gestures;
-  Activation activation(*plugin);
+  Activation activation(plugin);
 
   int widthPx = kFallbackWidthPx;
   int heightPx = kFallbackHeightPx;
-  editorSize(*plugin, widthPx, heightPx);
-  const std::string name = plugin->queryText(effGetEffectName);
+  editorSize(plugin, widthPx, heightPx);
+  const std::string name = plugin.queryText(effGetEffectName);
   {
     GuiWindow window((name.empty() ? "plug-in" : name) + " - vsthost", widthPx, heightPx);
     host.sizeWindow = [&](int w, int h) {
@@ -70,7 +95,7 @@ int runGui(const GuiOptions& options) {
       std::fprintf(stderr, "vsthost: editor resized to %dx%d\n", w, h);
       return true;
     };
-    RealtimePlayer player(*plugin, std::move(playFile), clock);
+    RealtimePlayer player(plugin, std::move(playFile), session.clock());
     if (options.playFile) {
       player.start();
       // A block begins within one block's time; a slow plug-in gets another.
@@ -80,37 +105,18 @@ int runGui(const GuiOptions& options) {
 
     // Some editors answer 0 although they opened; only one that made no
     // window in ours has failed.
-    if (plugin->dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(window.id())) == 0 &&
+    if (plugin.dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(window.id())) == 0 &&
         !window.hasChildWindow())
       throw HostError(options.setup.plugin + ": the plug-in could not open its editor");
     // Some editors know their size only once open.
-    if (editorSize(*plugin, widthPx, heightPx)) window.resize(widthPx, heightPx);
+    if (editorSize(plugin, widthPx, heightPx)) window.resize(widthPx, heightPx);
     if (!options.quiet) {
       std::fprintf(stderr, "vsthost: editor of \"%s\" open (%dx%d); close the window to quit\n",
                    name.c_str(), widthPx, heightPx);
     }
 
-    const auto started = Clock::now();
-    auto nextIdle = started;
-    bool open = true;
-    while (open) {
-      const auto now = Clock::now();
-      const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextIdle - now);
-      open = window.handleEvents(wait.count() > 0 ? wait : std::chrono::milliseconds(0));
-      if (!open) break;
-      if (Clock::now() >= nextIdle) {
-        plugin->dispatch(effEditIdle);
-        nextIdle += kIdleInterval;
-        // After a stall, catch up from now rather than idling in a burst.
-        if (Clock::now() > nextIdle + kIdleInterval) nextIdle = Clock::now() + kIdleInterval;
-      }
-      if (interrupt::pendingSignal() != 0) break;
-      if (options.closeAfterSeconds &&
-          Clock::now() - started >= std::chrono::duration<double>(*options.closeAfterSeconds)) {
-        break;
-      }
-    }
-    plugin->dispatch(effEditClose);
+    idleUntilClosed(window, plugin, options.closeAfterSeconds);
+    plugin.dispatch(effEditClose);
     gestures.setProcessingWait(nullptr);
     player.stop();
     host.sizeWindow = nullptr;
@@ -123,7 +129,7 @@ int runGui(const GuiOptions& options) {
   if (!options.quiet) std::fprintf(stderr, "vsthost: editor closed\n");
   // Kept only when the window was closed, not when vsthost was interrupted.
   if (options.saveStateOnClose && interrupt::pendingSignal() == 0) {
-    writeStateFile(*options.saveStateOnClose, captureState(*plugin));
+    writeStateFile(*options.saveStateOnClose, captureState(plugin));
     if (!options.quiet) {
       std::fprintf(stderr, "vsthost: state saved to %s\n", options.saveStateOnClose->c_str());
     }

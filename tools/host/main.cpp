@@ -1,21 +1,15 @@
 // vsthost: a command-line host for VST 2.4 plug-ins (info, render, gui).
-#include <algorithm>
 #include <cstdio>
 #include <exception>
-#include <iostream>
 #include <string>
 #include <vector>
 
-#include "audio_buffers.h"
 #include "demo_signal.h"
 #include "gui_command.h"
 #include "host_error.h"
-#include "info_printer.h"
+#include "info_command.h"
 #include "interrupt.h"
 #include "options.h"
-#include "plugin_info.h"
-#include "plugin_loader.h"
-#include "plugin_setup.h"
 #include "render.h"
 
 namespace {
@@ -23,36 +17,6 @@ namespace {
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitSignalBase = 128;
-
-// Many effects bring their display texts up to date while processing (a
-// delay time that must be rounded to its range, say): one silent block after
-// a --program or --param shows what a host would show.
-void processOneSilentBlock(const Plugin& plugin, int blockSize) {
-  const int numInputs = std::max(plugin.effect()->numInputs, 0);
-  const int numOutputs = std::max(plugin.effect()->numOutputs, 0);
-  AudioBuffers inputs(numInputs, blockSize);
-  AudioBuffers outputs(numOutputs, blockSize);
-  Activation activation(plugin);
-  plugin.process(inputs.pointers(), outputs.pointers(), blockSize, numOutputs);
-}
-
-int runInfo(const InfoOptions& options) {
-  HostContext host;
-  auto plugin = Plugin::load(options.setup.plugin, host);
-  plugin->configure(options.sampleRate, options.setup.blockSize);
-  applySetup(*plugin, options.setup);
-  if (options.setup.program || !options.setup.parameters.empty()) {
-    processOneSilentBlock(*plugin, options.setup.blockSize);
-  }
-  const PluginInfo info = inspectPlugin(*plugin);
-  if (options.json) {
-    printInfoJson(info, std::cout);
-  } else {
-    printInfoText(info, std::cout, options.allCapabilities);
-  }
-  std::cout.flush();
-  return 0;
-}
 
 struct CommandRunner {
   int operator()(const HelpRequest& help) const {

@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "audio_buffers.h"
 #include "audio_file.h"
 #include "host_error.h"
+#include "host_session.h"
 #include "interrupt.h"
-#include "plugin_loader.h"
-#include "plugin_setup.h"
 #include "progress_bar.h"
 #include "timeline.h"
 
@@ -123,156 +123,267 @@ void refuseToOverwriteInput(const AudioReader& reader, const std::string& output
   }
 }
 
-}  // namespace
+// Where the sound ends and how long the tail after it lasts.
+struct RenderSpan {
+  bool lengthKnown = false;    // the input's length is in its header
+  std::int64_t soundEnd = 0;   // moved to what was read when the input ends
+  std::int64_t fixedTail = 0;  // --tail in frames; -1 until the output falls silent
+  std::int64_t maxAutoTail = 0;
+  std::int64_t silenceFrames = 0;      // the silence that ends an automatic tail
+  std::int64_t keptSilenceFrames = 0;  // of which this much is kept
+  std::int64_t changesEnd = 0;         // one past the last scheduled change
 
-int runRender(const RenderOptions& options) {
-  AudioReader reader(options.input);
-  refuseToOverwriteInput(reader, options.output);
-  const double sampleRate = reader.sampleRate();
-  const int blockSize = options.setup.blockSize;
+  bool autoTail() const { return fixedTail < 0; }
+  // The file's length as far as it can be told before rendering, or -1.
+  std::int64_t expectedFrames() const {
+    return lengthKnown ? soundEnd + (autoTail() ? maxAutoTail : fixedTail) : -1;
+  }
+  // The input ended at FRAME: the header's length can be wrong; what was
+  // read is what counts.
+  void inputEndedAt(std::int64_t frame) { soundEnd = std::max(frame, changesEnd); }
+  // A block no longer than what is left of a fixed tail.
+  std::int64_t clipped(std::int64_t frames, std::int64_t frame) const {
+    return std::min(frames, soundEnd + fixedTail - frame);
+  }
+};
 
-  HostContext host;
-  host.sendsTimeInfo = options.timeInfo;
-  host.audioProcessLevel = kVstProcessLevelOffline;
-  TransportClock clock(sampleRate, options.transport);
-  host.clock = &clock;
-  auto plugin = Plugin::load(options.setup.plugin, host);
-  const int numInputs = std::max(plugin->effect()->numInputs, 0);
-  const int numOutputs = plugin->effect()->numOutputs;
-  if (numOutputs < 1) throw HostError(options.setup.plugin + " has no audio outputs to render");
-  warnAboutChannels(reader, numInputs);
+// The sound lasts at least to the end of the input and the last scheduled
+// change; an input of unknown length is read to its end first. Lengths are
+// bounded (2^48 frames, an hour of tail), so no sum overflows.
+RenderSpan planSpan(const AudioReader& reader, const Timeline& timeline,
+                    const std::optional<double>& tailSeconds, double sampleRate, int numOutputs) {
+  RenderSpan span;
+  span.lengthKnown = reader.frames() != AudioReader::kUnknownLength;
+  span.changesEnd = timeline.lastFrame() + 1;
+  span.soundEnd = std::max<std::int64_t>(span.lengthKnown ? reader.frames() : 0, span.changesEnd);
+  span.fixedTail = tailSeconds ? std::llround(*tailSeconds * sampleRate) : -1;
+  span.maxAutoTail = static_cast<std::int64_t>(kMaxAutoTailSeconds * sampleRate);
+  span.silenceFrames = std::min(static_cast<std::int64_t>(kSilenceSeconds * sampleRate),
+                                kMaxHeldSamples / numOutputs);
+  span.keptSilenceFrames = static_cast<std::int64_t>(kKeptSilenceSeconds * sampleRate);
+  return span;
+}
 
-  plugin->configure(sampleRate, blockSize);
-  applySetup(*plugin, options.setup);
-  Timeline timeline(*plugin, options.changes, sampleRate);
+// The plug-in's channels, checked against what a render needs.
+struct RenderChannels {
+  int inputs = 0;
+  int outputs = 0;
+};
 
-  // The sound lasts at least to the end of the input and the last scheduled
-  // change; an input of unknown length is read to its end first. Lengths
-  // are bounded (2^48 frames, an hour of tail), so no sum overflows.
-  const bool lengthKnown = reader.frames() != AudioReader::kUnknownLength;
-  std::int64_t soundEnd =
-      std::max<std::int64_t>(lengthKnown ? reader.frames() : 0, timeline.lastFrame() + 1);
-  const std::int64_t fixedTail =
-      options.tailSeconds ? std::llround(*options.tailSeconds * sampleRate) : -1;
-  const auto maxAutoTail = static_cast<std::int64_t>(kMaxAutoTailSeconds * sampleRate);
-  const std::int64_t silenceFrames = std::min(
-      static_cast<std::int64_t>(kSilenceSeconds * sampleRate), kMaxHeldSamples / numOutputs);
+RenderChannels checkChannels(const Plugin& plugin, const AudioReader& reader,
+                             const std::string& pluginName) {
+  const RenderChannels channels{std::max(plugin.effect()->numInputs, 0),
+                                plugin.effect()->numOutputs};
+  if (channels.outputs < 1) throw HostError(pluginName + " has no audio outputs to render");
+  warnAboutChannels(reader, channels.inputs);
+  return channels;
+}
 
-  const std::int64_t expectedFrames =
-      lengthKnown ? soundEnd + (fixedTail >= 0 ? fixedTail : maxAutoTail) : -1;
-  AudioWriter writer(options.output, numOutputs, static_cast<int>(sampleRate), options.format,
-                     expectedFrames);
-  OutputStage output(writer, numOutputs);
-  AudioBuffers inputs(numInputs, blockSize);
-  AudioBuffers outputs(numOutputs, blockSize);
-  std::vector<float> fileBlock(static_cast<std::size_t>(blockSize) * reader.channels(), 0.0f);
-  std::vector<float> outBlock(static_cast<std::size_t>(blockSize) * numOutputs, 0.0f);
-  ProgressBar progress(options.showProgress, sampleRate);
-
-  Activation activation(*plugin);
-  std::int64_t frame = 0;
-  bool inputEnded = false;
-  bool tailCut = false;
+// The loudest finite sample of a block and how many were not finite.
+struct BlockLevel {
   float peak = 0.0f;
   std::int64_t nonFinite = 0;
-  while (true) {
-    if (int signal = interrupt::pendingSignal(); signal != 0) throw Interrupted(signal);
+};
 
-    std::int64_t frames = blockSize;
-    const bool endKnown = inputEnded || lengthKnown;
-    if (fixedTail >= 0 && endKnown) frames = std::min(frames, soundEnd + fixedTail - frame);
-    if (frames <= 0) break;
-    std::int64_t got = 0;
-    if (!inputEnded) {
-      got = reader.read(fileBlock.data(), frames);
-      if (got < frames) {
-        inputEnded = true;
-        // The header's length can be wrong; what was read is what counts.
-        soundEnd = std::max(frame + got, timeline.lastFrame() + 1);
-        if (fixedTail >= 0) frames = std::min(frames, soundEnd + fixedTail - frame);
-        if (frames <= 0) break;
-      }
-    }
-    std::fill(fileBlock.begin() + got * reader.channels(), fileBlock.end(), 0.0f);
+// One block at a time through the plug-in: the file's frames in, the
+// scheduled changes and the transport position before it, the plug-in's
+// output interleaved for the writer.
+class BlockProcessor {
+ public:
+  BlockProcessor(const Plugin& plugin, AudioReader& reader, Timeline& timeline,
+                 TransportClock& clock, RenderChannels channels, int blockSize)
+      : plugin_(plugin),
+        reader_(reader),
+        timeline_(timeline),
+        clock_(clock),
+        blockSize_(blockSize),
+        fileChannels_(reader.channels()),
+        channels_(channels),
+        inputs_(channels.inputs, blockSize),
+        outputs_(channels.outputs, blockSize),
+        fileBlock_(static_cast<std::size_t>(blockSize) * fileChannels_, 0.0f),
+        outBlock_(static_cast<std::size_t>(blockSize) * channels.outputs, 0.0f) {}
 
-    timeline.applyDue(*plugin, frame);
-    clock.moveTo(frame);
-    spreadInput(fileBlock, reader.channels(), frames, inputs, numInputs);
-    plugin->process(inputs.pointers(), outputs.pointers(), static_cast<int>(frames), numOutputs);
+  // Reads up to FRAMES of the input; returns how many there were.
+  std::int64_t read(std::int64_t frames) { return reader_.read(fileBlock_.data(), frames); }
 
-    float blockPeak = 0.0f;
-    bool blockFinite = true;
+  // Processes FRAMES from FRAME on, the first GOT of them read from the file
+  // and silence after.
+  BlockLevel process(std::int64_t frame, std::int64_t got, std::int64_t frames) {
+    std::fill(fileBlock_.begin() + got * fileChannels_, fileBlock_.end(), 0.0f);
+    timeline_.applyDue(plugin_, frame);
+    clock_.moveTo(frame);
+    spreadInput(fileBlock_, fileChannels_, frames, inputs_, channels_.inputs);
+    plugin_.process(inputs_.pointers(), outputs_.pointers(), static_cast<int>(frames),
+                    channels_.outputs);
+    return interleaveOutput(frames);
+  }
+
+  const std::vector<float>& output() const { return outBlock_; }
+  int blockSize() const { return blockSize_; }
+
+ private:
+  BlockLevel interleaveOutput(std::int64_t frames) {
+    BlockLevel level;
+    const int numOutputs = channels_.outputs;
     for (int channel = 0; channel < numOutputs; ++channel) {
-      const float* samples = outputs.channel(channel);
+      const float* samples = outputs_.channel(channel);
       for (std::int64_t i = 0; i < frames; ++i) {
         const float sample = samples[i];
         if (std::isfinite(sample)) {
-          blockPeak = std::max(blockPeak, std::fabs(sample));
+          level.peak = std::max(level.peak, std::fabs(sample));
         } else {
-          ++nonFinite;
-          blockFinite = false;
+          ++level.nonFinite;
         }
-        outBlock[static_cast<std::size_t>(i * numOutputs + channel)] = sample;
+        outBlock_[static_cast<std::size_t>(i * numOutputs + channel)] = sample;
       }
     }
-    peak = std::max(peak, blockPeak);
-    const bool inTail = inputEnded && frame >= soundEnd;
-    const bool silent = blockFinite && blockPeak < kSilenceLevel;
-    output.write(outBlock, frames, fixedTail < 0 && inTail && silent);
+    return level;
+  }
+
+  const Plugin& plugin_;
+  AudioReader& reader_;
+  Timeline& timeline_;
+  TransportClock& clock_;
+  int blockSize_;
+  int fileChannels_;
+  RenderChannels channels_;
+  AudioBuffers inputs_;
+  AudioBuffers outputs_;
+  std::vector<float> fileBlock_;
+  std::vector<float> outBlock_;
+};
+
+// What the render found, for the closing report.
+struct RenderOutcome {
+  bool tailCut = false;  // the automatic tail ended at its limit, still sounding
+  float peak = 0.0f;
+  std::int64_t nonFinite = 0;
+};
+
+void showProgress(ProgressBar& progress, const RenderSpan& span, std::int64_t frame,
+                  bool inputEnded, bool endKnown) {
+  if (!inputEnded || frame < span.soundEnd) {
+    progress.update(frame,
+                    endKnown ? span.soundEnd + std::max<std::int64_t>(span.fixedTail, 0) : -1, "");
+  } else if (!span.autoTail()) {
+    progress.update(frame, span.soundEnd + span.fixedTail, "tail");
+  } else {
+    // How long the tail lasts is not known until the output has fallen silent.
+    progress.update(frame - span.soundEnd, -1, "tail (until 5 s of silence, at most 60 s)");
+  }
+}
+
+// Runs the plug-in block by block from the start of the input to the end of
+// the tail, writing what it outputs; the plug-in is active only meanwhile.
+RenderOutcome renderBlocks(const Plugin& plugin, BlockProcessor& block, RenderSpan& span,
+                           OutputStage& output, ProgressBar& progress) {
+  RenderOutcome outcome;
+  Activation activation(plugin);
+  std::int64_t frame = 0;
+  bool inputEnded = false;
+  while (true) {
+    if (int signal = interrupt::pendingSignal(); signal != 0) throw Interrupted(signal);
+
+    std::int64_t frames = block.blockSize();
+    const bool endKnown = inputEnded || span.lengthKnown;
+    if (!span.autoTail() && endKnown) frames = span.clipped(frames, frame);
+    if (frames <= 0) break;
+    std::int64_t got = 0;
+    if (!inputEnded) {
+      got = block.read(frames);
+      if (got < frames) {
+        inputEnded = true;
+        span.inputEndedAt(frame + got);
+        if (!span.autoTail()) frames = span.clipped(frames, frame);
+        if (frames <= 0) break;
+      }
+    }
+
+    const BlockLevel level = block.process(frame, got, frames);
+    outcome.peak = std::max(outcome.peak, level.peak);
+    outcome.nonFinite += level.nonFinite;
+    const bool inTail = inputEnded && frame >= span.soundEnd;
+    const bool silent = level.nonFinite == 0 && level.peak < kSilenceLevel;
+    output.write(block.output(), frames, span.autoTail() && inTail && silent);
     frame += frames;
 
-    if (fixedTail < 0 && inputEnded && frame >= soundEnd) {
-      if (output.heldFrames() >= silenceFrames) break;
-      if (frame - soundEnd >= maxAutoTail) {
-        tailCut = output.heldFrames() == 0;
+    if (span.autoTail() && inputEnded && frame >= span.soundEnd) {
+      if (output.heldFrames() >= span.silenceFrames) break;
+      if (frame - span.soundEnd >= span.maxAutoTail) {
+        outcome.tailCut = output.heldFrames() == 0;
         break;
       }
     }
-    if (!inputEnded || frame < soundEnd) {
-      progress.update(frame, endKnown ? soundEnd + std::max<std::int64_t>(fixedTail, 0) : -1, "");
-    } else if (fixedTail >= 0) {
-      progress.update(frame, soundEnd + fixedTail, "tail");
-    } else {
-      // How long the tail lasts is not known until the output has fallen silent.
-      progress.update(frame - soundEnd, -1, "tail (until 5 s of silence, at most 60 s)");
-    }
+    showProgress(progress, span, frame, inputEnded, endKnown);
   }
-  output.flushHeld(static_cast<std::int64_t>(kKeptSilenceSeconds * sampleRate));
+  output.flushHeld(span.keptSilenceFrames);
   activation.stop();
-  progress.finish();
-  writer.commit();
+  return outcome;
+}
 
+// The warnings and the summary line after a render; returns the exit status.
+int reportRender(const RenderOptions& options, const AudioReader& reader, const AudioWriter& writer,
+                 const RenderOutcome& outcome, double sampleRate, int numOutputs) {
   if (const std::string note = reader.shortfallNote(); !note.empty()) {
     std::fprintf(stderr, "vsthost: warning: %s\n", note.c_str());
   }
-  if (tailCut && !options.quiet) {
+  if (outcome.tailCut && !options.quiet) {
     std::fprintf(stderr,
                  "vsthost: note: the output was still sounding after %.0f s of tail; it was cut "
                  "there (choose a length with --tail)\n",
                  kMaxAutoTailSeconds);
   }
-  if (peak > 1.0f && writer.clipsAtFullScale()) {
+  if (outcome.peak > 1.0f && writer.clipsAtFullScale()) {
     std::fprintf(stderr,
                  "vsthost: warning: the output peaked at %.1f dBFS and was clipped (the "
                  "default 32-bit float WAV keeps such peaks)\n",
-                 toDecibels(peak));
+                 toDecibels(outcome.peak));
   }
   if (!options.quiet) {
     const std::string written =
         options.output == kStandardStream ? "standard output" : options.output;
     std::printf("wrote %s (%.2f s, %d channel%s, %d Hz, peak %.1f dBFS)\n", written.c_str(),
                 writer.framesWritten() / sampleRate, numOutputs, numOutputs == 1 ? "" : "s",
-                static_cast<int>(sampleRate), toDecibels(peak));
+                static_cast<int>(sampleRate), toDecibels(outcome.peak));
     std::fflush(stdout);
   }
-  if (nonFinite > 0) {
+  if (outcome.nonFinite > 0) {
     std::fprintf(stderr,
                  "vsthost: %s: the plug-in output %lld non-finite samples (NaN or infinity); "
                  "they are in %s as they came%s\n",
-                 options.allowNonFinite ? "warning" : "error", static_cast<long long>(nonFinite),
-                 options.output.c_str(),
+                 options.allowNonFinite ? "warning" : "error",
+                 static_cast<long long>(outcome.nonFinite), options.output.c_str(),
                  options.allowNonFinite ? "" : " (--allow-nonfinite accepts them)");
     if (!options.allowNonFinite) return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int runRender(const RenderOptions& options) {
+  AudioReader reader(options.input);
+  refuseToOverwriteInput(reader, options.output);
+  const double sampleRate = reader.sampleRate();
+  HostSession session(options.setup, HostMode{.sampleRate = sampleRate,
+                                              .processLevel = kVstProcessLevelOffline,
+                                              .sendsTimeInfo = options.timeInfo,
+                                              .transport = options.transport});
+  const Plugin& plugin = session.plugin();
+  const RenderChannels channels = checkChannels(plugin, reader, options.setup.plugin);
+  session.prepare();
+  Timeline timeline(plugin, options.changes, sampleRate);
+  RenderSpan span = planSpan(reader, timeline, options.tailSeconds, sampleRate, channels.outputs);
+
+  AudioWriter writer(options.output, channels.outputs, static_cast<int>(sampleRate), options.format,
+                     span.expectedFrames());
+  OutputStage output(writer, channels.outputs);
+  BlockProcessor block(plugin, reader, timeline, session.clock(), channels,
+                       options.setup.blockSize);
+  ProgressBar progress(options.showProgress, sampleRate);
+  const RenderOutcome outcome = renderBlocks(plugin, block, span, output, progress);
+  progress.finish();
+  writer.commit();
+  return reportRender(options, reader, writer, outcome, sampleRate, channels.outputs);
 }

@@ -3,20 +3,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sndfile.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -36,12 +30,6 @@ std::vector<char*> argvFor(const std::vector<std::string>& args, std::vector<std
   auto argv = argvFor(args, store);
   execv(VSTHOST_EXE, argv.data());
   _exit(127);
-}
-
-int statusToCode(int status) {
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return -1;
 }
 
 }  // namespace
@@ -143,68 +131,14 @@ pid_t startVsthost(const std::vector<std::string>& args, const Environment& env,
 }
 
 int waitFor(pid_t pid, double timeoutSeconds) {
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+  const int code = waitUntil(
+      pid, std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                  std::chrono::duration<double>(timeoutSeconds)));
+  if (code >= 0) return code;
+  kill(pid, SIGKILL);
   int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return statusToCode(status);
-}
-
-void writeAudio(const std::string& path, const Audio& audio) {
-  SF_INFO info{};
-  info.channels = audio.channels;
-  info.samplerate = audio.sampleRate;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (file == nullptr) throw std::runtime_error("cannot write " + path);
-  sf_writef_float(file, audio.samples.data(), audio.frames());
-  sf_close(file);
-}
-
-Audio readAudio(const std::string& path) {
-  SF_INFO info{};
-  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-  if (file == nullptr) throw std::runtime_error("cannot read " + path);
-  Audio audio;
-  audio.channels = info.channels;
-  audio.sampleRate = info.samplerate;
-  audio.samples.resize(static_cast<std::size_t>(info.frames * info.channels));
-  sf_readf_float(file, audio.samples.data(), info.frames);
-  sf_close(file);
-  return audio;
-}
-
-ScratchFolder::ScratchFolder() {
-  std::string pattern = (fs::temp_directory_path() / "vsthost-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-ScratchFolder::~ScratchFolder() {
-  std::error_code error;
-  fs::remove_all(path_, error);
-}
-
-std::vector<std::string> ScratchFolder::entries() const {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(path_)) {
-    names.push_back(entry.path().filename().string());
-  }
-  return names;
-}
-
-std::string readTextFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  waitpid(pid, &status, 0);
+  return -1;
 }
 
 std::vector<std::string> linesStartingWith(const std::string& text, const std::string& prefix) {
@@ -215,8 +149,6 @@ std::vector<std::string> linesStartingWith(const std::string& text, const std::s
   }
   return lines;
 }
-
-bool fileExists(const std::string& path) { return fs::exists(path); }
 
 bool parsesAsJson(const std::string& text) {
   if (std::system("command -v python3 >/dev/null 2>&1") != 0) return true;

@@ -1,11 +1,13 @@
-// Test helpers: run vsthost as a user would, and read and write audio files.
+// Test helpers: run vsthost as a user would.
 #pragma once
 
 #include <sys/types.h>
 
 #include <string>
-#include <utility>
 #include <vector>
+
+#include "child_process.h"
+#include "scratch_files.h"
 
 struct RunResult {
   int exitCode = -1;  // -1 when killed by a signal
@@ -13,8 +15,6 @@ struct RunResult {
   std::string out;
   std::string err;
 };
-
-using Environment = std::vector<std::pair<std::string, std::string>>;
 
 // Runs vsthost with `args` and extra environment, waits (killing it after
 // `timeoutSeconds`) and returns what it printed.
@@ -34,33 +34,6 @@ pid_t startVsthost(const std::vector<std::string>& args, const Environment& env,
 // Waits for a started process; returns the exit code, or 128 + signal.
 int waitFor(pid_t pid, double timeoutSeconds);
 
-struct Audio {
-  int channels = 0;
-  int sampleRate = 0;
-  std::vector<float> samples;  // interleaved
-  long long frames() const {
-    return channels > 0 ? static_cast<long long>(samples.size()) / channels : 0;
-  }
-  float at(long long frame, int channel) const { return samples[frame * channels + channel]; }
-};
-
-void writeAudio(const std::string& path, const Audio& audio);
-Audio readAudio(const std::string& path);
-
-// A fresh folder for one test, removed with everything in it at the end.
-class ScratchFolder {
- public:
-  ScratchFolder();
-  ~ScratchFolder();
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-  std::vector<std::string> entries() const;
-
- private:
-  std::string path_;
-};
-
-std::string readTextFile(const std::string& path);
 // Whether Python's JSON parser accepts `text`; true when python3 is not installed.
 bool parsesAsJson(const std::string& text);
 std::vector<std::string> linesStartingWith(const std::string& text, const std::string& prefix);
-bool fileExists(const std::string& path);

@@ -1,9 +1,10 @@
-// Test helpers: run the Debian LV2 hosts and vsthost as a user would, with
-// extra environment, and read audio files back.
+// Test helpers: run programs as a user would, with extra environment and a
+// deadline, or leave one running beside the test.
 #pragma once
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,23 +41,10 @@ class BackgroundProcess {
 };
 
 bool programInstalled(const std::string& name);
-std::string readTextFile(const std::string& path);
 
-// A fresh folder for one test, removed with everything in it at the end.
-class ScratchFolder {
- public:
-  ScratchFolder();
-  ~ScratchFolder();
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-struct Audio {
-  int channels = 0;
-  int sampleRate = 0;
-  std::vector<float> samples;  // interleaved
-};
-void writeAudio(const std::string& path, const Audio& audio);
-Audio readAudio(const std::string& path);
+// The moment `seconds` from now, to the millisecond.
+std::chrono::steady_clock::time_point deadlineIn(double seconds);
+// The exit code in a wait status, or 128 + signal when the process was killed.
+int exitStatus(int waitStatus);
+// Waits for `pid` until the deadline; its exit status, or -1 while it still runs.
+int waitUntil(pid_t pid, std::chrono::steady_clock::time_point deadline);

@@ -2,18 +2,16 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sndfile.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
-#include <stdexcept>
 #include <thread>
+
+#include "scratch_files.h"
 
 extern char** environ;
 
@@ -57,13 +55,19 @@ pid_t spawn(const std::vector<std::string>& argv, const Environment& env, const 
   return failed ? -1 : pid;
 }
 
-int exitStatus(int status) {
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+}  // namespace
+
+std::chrono::steady_clock::time_point deadlineIn(double seconds) {
+  return std::chrono::steady_clock::now() +
+         std::chrono::milliseconds(static_cast<long>(seconds * 1000));
+}
+
+int exitStatus(int waitStatus) {
+  if (WIFEXITED(waitStatus)) return WEXITSTATUS(waitStatus);
+  if (WIFSIGNALED(waitStatus)) return 128 + WTERMSIG(waitStatus);
   return -1;
 }
 
-// Waits for `pid` until the deadline; -1 when it is still running.
 int waitUntil(pid_t pid, std::chrono::steady_clock::time_point deadline) {
   while (true) {
     int status = 0;
@@ -74,6 +78,18 @@ int waitUntil(pid_t pid, std::chrono::steady_clock::time_point deadline) {
   }
 }
 
+namespace {
+
+// Waits until the deadline, then kills it; its exit status either way.
+int waitOrKill(pid_t pid, std::chrono::steady_clock::time_point deadline) {
+  const int status = waitUntil(pid, deadline);
+  if (status >= 0) return status;
+  kill(pid, SIGKILL);
+  int waitStatus = 0;
+  waitpid(pid, &waitStatus, 0);
+  return exitStatus(waitStatus);
+}
+
 }  // namespace
 
 ProcessResult runProcess(const std::vector<std::string>& argv, const Environment& env,
@@ -82,15 +98,7 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const Environment
   ProcessResult result;
   const pid_t pid = spawn(argv, env, scratch.file("out"), scratch.file("err"));
   if (pid < 0) return result;
-  const auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::milliseconds(static_cast<long>(timeoutSeconds * 1000));
-  result.exitCode = waitUntil(pid, deadline);
-  if (result.exitCode < 0) {
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.exitCode = exitStatus(status);
-  }
+  result.exitCode = waitOrKill(pid, deadlineIn(timeoutSeconds));
   result.out = readTextFile(scratch.file("out"));
   result.err = readTextFile(scratch.file("err"));
   return result;
@@ -114,13 +122,7 @@ bool BackgroundProcess::running() {
 int BackgroundProcess::stop() {
   if (pid_ < 0) return status_;
   kill(pid_, SIGTERM);
-  status_ = waitUntil(pid_, std::chrono::steady_clock::now() + std::chrono::seconds(5));
-  if (status_ < 0) {
-    kill(pid_, SIGKILL);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    status_ = exitStatus(status);
-  }
+  status_ = waitOrKill(pid_, std::chrono::steady_clock::now() + std::chrono::seconds(5));
   pid_ = -1;
   return status_;
 }
@@ -133,47 +135,4 @@ bool programInstalled(const std::string& name) {
     if (!folder.empty() && access((folder + "/" + name).c_str(), X_OK) == 0) return true;
   }
   return false;
-}
-
-std::string readTextFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-ScratchFolder::ScratchFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "lv2-test-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("no scratch folder");
-  path_ = pattern;
-}
-
-ScratchFolder::~ScratchFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-void writeAudio(const std::string& path, const Audio& audio) {
-  SF_INFO info{};
-  info.channels = audio.channels;
-  info.samplerate = audio.sampleRate;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (!file) throw std::runtime_error("cannot write " + path);
-  sf_writef_float(file, audio.samples.data(),
-                  static_cast<sf_count_t>(audio.samples.size()) / audio.channels);
-  sf_close(file);
-}
-
-Audio readAudio(const std::string& path) {
-  SF_INFO info{};
-  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-  Audio audio;
-  if (!file) return audio;
-  audio.channels = info.channels;
-  audio.sampleRate = info.samplerate;
-  audio.samples.resize(static_cast<std::size_t>(info.frames * info.channels));
-  sf_readf_float(file, audio.samples.data(), info.frames);
-  sf_close(file);
-  return audio;
 }
