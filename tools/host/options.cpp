@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 #include "host_error.h"
 
@@ -289,144 +290,148 @@ void expectPositionals(const std::string& command, const std::vector<std::string
   }
 }
 
-Command parseInfo(ArgumentCursor& cursor) {
-  InfoOptions options;
+// Reads the value of the option just read: "--name=value" or the next argument.
+using OptionValue = std::function<std::string()>;
+// Takes one of a command's own options; false when `option` is not one of them.
+using OwnOption = std::function<bool(const std::string& option, const OptionValue& value)>;
+
+// Reads a command's arguments: its own options through `own`, then the options every
+// plug-in command shares (where `setup` is given). The positionals, in order; nothing
+// when help was asked for.
+std::optional<std::vector<std::string>> readArguments(ArgumentCursor& cursor,
+                                                      const std::string& command,
+                                                      PluginSetup* setup, const OwnOption& own) {
   std::vector<std::string> positionals;
   while (!cursor.done()) {
     std::optional<std::string> inlineValue;
     const std::string option = splitOption(cursor.take(), inlineValue);
-    if (option == "--help" || option == "-h") return HelpRequest{kInfoHelp};
-    if (option == "--json") {
-      options.json = true;
-    } else if (option == "--all-capabilities") {
-      options.allCapabilities = true;
-    } else if (option == "--save-state") {
-      options.setup.saveStateFile = cursor.valueOf(option, inlineValue);
-    } else if (option == "--rate") {
-      options.sampleRate = parseSampleRate(cursor.valueOf(option, inlineValue));
-    } else if (isQuietOption(option)) {
-    } else if (parseSetupOption(option, cursor, inlineValue, options.setup)) {
-    } else if (option.rfind("-", 0) == 0 && option.size() > 1) {
-      unknownOption("info", option);
-    } else {
-      positionals.push_back(option);
-    }
+    if (option == "--help" || option == "-h") return std::nullopt;
+    if (own(option, [&] { return cursor.valueOf(option, inlineValue); })) continue;
+    if (setup && parseSetupOption(option, cursor, inlineValue, *setup)) continue;
+    if (option.rfind("-", 0) == 0 && option.size() > 1) unknownOption(command, option);
+    positionals.push_back(option);
   }
-  expectPositionals("info", positionals, 1, "a PLUGIN");
-  options.setup.plugin = positionals[0];
+  return positionals;
+}
+
+Command parseInfo(ArgumentCursor& cursor) {
+  InfoOptions options;
+  const auto positionals =
+      readArguments(cursor, "info", &options.setup, [&](const std::string& option, auto& value) {
+        if (option == "--json") {
+          options.json = true;
+        } else if (option == "--all-capabilities") {
+          options.allCapabilities = true;
+        } else if (option == "--save-state") {
+          options.setup.saveStateFile = value();
+        } else if (option == "--rate") {
+          options.sampleRate = parseSampleRate(value());
+        } else {
+          return isQuietOption(option);
+        }
+        return true;
+      });
+  if (!positionals) return HelpRequest{kInfoHelp};
+  expectPositionals("info", *positionals, 1, "a PLUGIN");
+  options.setup.plugin = (*positionals)[0];
   return options;
+}
+
+SampleFormat parseSampleFormat(const std::string& format) {
+  if (format == "f32") return SampleFormat::Float32;
+  if (format == "s16") return SampleFormat::Pcm16;
+  if (format == "s24") return SampleFormat::Pcm24;
+  throw UsageError("--format must be f32, s16 or s24, not '" + format + "'");
 }
 
 Command parseRender(ArgumentCursor& cursor) {
   RenderOptions options;
-  std::vector<std::string> positionals;
   std::optional<double> at;  // set by --at for the options that follow
-  while (!cursor.done()) {
-    std::optional<std::string> inlineValue;
-    const std::string option = splitOption(cursor.take(), inlineValue);
-    if (option == "--help" || option == "-h") return HelpRequest{kRenderHelp};
-    if (option == "--at") {
-      at = parseSeconds(cursor.valueOf(option, inlineValue), "--at");
-    } else if (option == "--param" && at) {
-      addParameter(options.changes, *at, parseParameter(cursor.valueOf(option, inlineValue)));
-    } else if (option == "--cc") {
-      addMidi(options.changes, at.value_or(0.0),
-              parseControlChange(cursor.valueOf(option, inlineValue)));
-    } else if (option == "--note") {
-      addNote(cursor.valueOf(option, inlineValue), at.value_or(0.0), options.changes);
-    } else if (option == "--tempo") {
-      options.transport.tempoBpm = parsePositive(cursor.valueOf(option, inlineValue), "--tempo");
-    } else if (option == "--time-signature") {
-      options.transport =
-          parseTimeSignature(cursor.valueOf(option, inlineValue), options.transport);
-    } else if (option == "--no-time-info") {
-      options.timeInfo = false;
-    } else if (option == "--tail") {
-      options.tailSeconds = parseSeconds(cursor.valueOf(option, inlineValue), "--tail");
-    } else if (option == "--format") {
-      const std::string format = cursor.valueOf(option, inlineValue);
-      if (format == "f32") {
-        options.format = SampleFormat::Float32;
-      } else if (format == "s16") {
-        options.format = SampleFormat::Pcm16;
-      } else if (format == "s24") {
-        options.format = SampleFormat::Pcm24;
-      } else {
-        throw UsageError("--format must be f32, s16 or s24, not '" + format + "'");
-      }
-    } else if (option == "--no-progress") {
-      options.showProgress = false;
-    } else if (option == "--allow-nonfinite") {
-      options.allowNonFinite = true;
-    } else if (option == "--save-state") {
-      options.setup.saveStateFile = cursor.valueOf(option, inlineValue);
-    } else if (isQuietOption(option)) {
-      options.quiet = true;
-      options.showProgress = false;
-    } else if (parseSetupOption(option, cursor, inlineValue, options.setup)) {
-    } else if (option.rfind("-", 0) == 0 && option.size() > 1) {
-      unknownOption("render", option);
-    } else {
-      positionals.push_back(option);
-    }
-  }
-  expectPositionals("render", positionals, 3, "PLUGIN IN OUT");
-  options.setup.plugin = positionals[0];
-  options.input = positionals[1];
-  options.output = positionals[2];
+  const auto positionals =
+      readArguments(cursor, "render", &options.setup, [&](const std::string& option, auto& value) {
+        if (option == "--at") {
+          at = parseSeconds(value(), "--at");
+        } else if (option == "--param" && at) {
+          addParameter(options.changes, *at, parseParameter(value()));
+        } else if (option == "--cc") {
+          addMidi(options.changes, at.value_or(0.0), parseControlChange(value()));
+        } else if (option == "--note") {
+          addNote(value(), at.value_or(0.0), options.changes);
+        } else if (option == "--tempo") {
+          options.transport.tempoBpm = parsePositive(value(), "--tempo");
+        } else if (option == "--time-signature") {
+          options.transport = parseTimeSignature(value(), options.transport);
+        } else if (option == "--no-time-info") {
+          options.timeInfo = false;
+        } else if (option == "--tail") {
+          options.tailSeconds = parseSeconds(value(), "--tail");
+        } else if (option == "--format") {
+          options.format = parseSampleFormat(value());
+        } else if (option == "--no-progress") {
+          options.showProgress = false;
+        } else if (option == "--allow-nonfinite") {
+          options.allowNonFinite = true;
+        } else if (option == "--save-state") {
+          options.setup.saveStateFile = value();
+        } else if (isQuietOption(option)) {
+          options.quiet = true;
+          options.showProgress = false;
+        } else {
+          return false;
+        }
+        return true;
+      });
+  if (!positionals) return HelpRequest{kRenderHelp};
+  expectPositionals("render", *positionals, 3, "PLUGIN IN OUT");
+  options.setup.plugin = (*positionals)[0];
+  options.input = (*positionals)[1];
+  options.output = (*positionals)[2];
   return options;
 }
 
 Command parseGui(ArgumentCursor& cursor) {
   GuiOptions options;
-  std::vector<std::string> positionals;
-  while (!cursor.done()) {
-    std::optional<std::string> inlineValue;
-    const std::string option = splitOption(cursor.take(), inlineValue);
-    if (option == "--help" || option == "-h") return HelpRequest{kGuiHelp};
-    if (option == "--play") {
-      options.playFile = cursor.valueOf(option, inlineValue);
-    } else if (option == "--save-state") {
-      options.saveStateOnClose = cursor.valueOf(option, inlineValue);
-    } else if (option == "--close-after") {
-      options.closeAfterSeconds = parsePositive(cursor.valueOf(option, inlineValue), option);
-    } else if (option == "--tempo") {
-      options.transport.tempoBpm = parsePositive(cursor.valueOf(option, inlineValue), "--tempo");
-    } else if (option == "--no-time-info") {
-      options.timeInfo = false;
-    } else if (isQuietOption(option)) {
-      options.quiet = true;
-    } else if (parseSetupOption(option, cursor, inlineValue, options.setup)) {
-    } else if (option.rfind("-", 0) == 0 && option.size() > 1) {
-      unknownOption("gui", option);
-    } else {
-      positionals.push_back(option);
-    }
-  }
-  expectPositionals("gui", positionals, 1, "a PLUGIN");
-  options.setup.plugin = positionals[0];
+  const auto positionals =
+      readArguments(cursor, "gui", &options.setup, [&](const std::string& option, auto& value) {
+        if (option == "--play") {
+          options.playFile = value();
+        } else if (option == "--save-state") {
+          options.saveStateOnClose = value();
+        } else if (option == "--close-after") {
+          options.closeAfterSeconds = parsePositive(value(), option);
+        } else if (option == "--tempo") {
+          options.transport.tempoBpm = parsePositive(value(), "--tempo");
+        } else if (option == "--no-time-info") {
+          options.timeInfo = false;
+        } else if (isQuietOption(option)) {
+          options.quiet = true;
+        } else {
+          return false;
+        }
+        return true;
+      });
+  if (!positionals) return HelpRequest{kGuiHelp};
+  expectPositionals("gui", *positionals, 1, "a PLUGIN");
+  options.setup.plugin = (*positionals)[0];
   return options;
 }
 
 Command parseDemoSignal(ArgumentCursor& cursor) {
   DemoSignalOptions options;
-  std::vector<std::string> positionals;
-  while (!cursor.done()) {
-    std::optional<std::string> inlineValue;
-    const std::string option = splitOption(cursor.take(), inlineValue);
-    if (option == "--help" || option == "-h") return HelpRequest{kDemoHelp};
-    if (option == "--rate") {
-      options.sampleRate = parseSampleRate(cursor.valueOf(option, inlineValue));
-    } else if (isQuietOption(option)) {
-      options.quiet = true;
-    } else if (option.rfind("-", 0) == 0 && option.size() > 1) {
-      unknownOption("demo-signal", option);
-    } else {
-      positionals.push_back(option);
-    }
-  }
-  expectPositionals("demo-signal", positionals, 1, "an OUT file");
-  options.output = positionals[0];
+  const auto positionals =
+      readArguments(cursor, "demo-signal", nullptr, [&](const std::string& option, auto& value) {
+        if (option == "--rate") {
+          options.sampleRate = parseSampleRate(value());
+        } else if (isQuietOption(option)) {
+          options.quiet = true;
+        } else {
+          return false;
+        }
+        return true;
+      });
+  if (!positionals) return HelpRequest{kDemoHelp};
+  expectPositionals("demo-signal", *positionals, 1, "an OUT file");
+  options.output = (*positionals)[0];
   return options;
 }
 

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "trimmed.h"
+
 namespace {
 
 // The capability strings of the VST 2.4 interface that a plug-in may be asked about.
@@ -74,12 +76,6 @@ std::vector<std::string> programNames(const Plugin& plugin, int current) {
   }
   if (count > 0) plugin.setProgram(current);
   return names;
-}
-
-std::string trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 // Letters, '%' and non-ASCII signs (degree, micro) make up units.

@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "host_error.h"
+#include "trimmed.h"
 
 namespace fs = std::filesystem;
 
@@ -35,12 +36,6 @@ std::string oneLine(std::string text) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
   }
   return text;
-}
-
-std::string trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 std::string idText(VstInt32 id) {
