@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include "editor_host.h"
@@ -26,6 +27,21 @@ class EditorWindow : public ::testing::Test, public EditorFixtureBase {
   void clickAt(int x, int y, int button = 1) { user->click(kParentX + x, kParentY + y, button); }
   std::vector<std::string>& log() { return probe.editor().log; }
   Rgb pixelAt(int x, int y) { return user->pixel(parent, x, y); }
+  // Presses on the drag view at (200, 100) while the editor idles; a second
+  // hand then does `during` and lets go.
+  void dragOnTheDragView(const std::function<void(XTestClient&)>& during) {
+    std::thread hand([&] {
+      XTestClient other(server.displayName());
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      during(other);
+      other.releaseButton(1);
+    });
+    user->movePointer(kParentX + 200, kParentY + 100);
+    user->pressButton(1);
+    probe.idleFor(400);
+    hand.join();
+    probe.idleFor(50);
+  }
 
   ProbeInstance probe;
 };
@@ -98,20 +114,12 @@ TEST_F(EditorWindow, AModalViewTakesEveryClickAndTurn) {
 }
 
 TEST_F(EditorWindow, ADragIsTrackedUntilTheButtonIsReleased) {
-  std::thread hand([&] {
-    XTestClient other(server.displayName());
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  dragOnTheDragView([](XTestClient& hand) {
     for (int step = 1; step <= 5; ++step) {
-      other.movePointer(kParentX + 200 + step * 10, kParentY + 100 + step * 5);
+      hand.movePointer(kParentX + 200 + step * 10, kParentY + 100 + step * 5);
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    other.releaseButton(1);
   });
-  user->movePointer(kParentX + 200, kParentY + 100);
-  user->pressButton(1);
-  probe.idleFor(400);
-  hand.join();
-  probe.idleFor(50);
   EXPECT_EQ(log(),
             (std::vector<std::string>{"drag mouse 200,100 buttons 1", "drag released 250,125"}));
 }
@@ -119,20 +127,12 @@ TEST_F(EditorWindow, ADragIsTrackedUntilTheButtonIsReleased) {
 // A click that arrives while a drag is held waits for the drag to end: no
 // second gesture starts inside the first, and none is lost.
 TEST_F(EditorWindow, AClickDuringADragReachesItsViewAfterTheRelease) {
-  std::thread hand([&] {
-    XTestClient other(server.displayName());
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    other.movePointer(kParentX + 20, kParentY + 30);
-    other.pressButton(3);
-    other.releaseButton(3);
+  dragOnTheDragView([](XTestClient& hand) {
+    hand.movePointer(kParentX + 20, kParentY + 30);
+    hand.pressButton(3);
+    hand.releaseButton(3);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    other.releaseButton(1);
   });
-  user->movePointer(kParentX + 200, kParentY + 100);
-  user->pressButton(1);
-  probe.idleFor(400);
-  hand.join();
-  probe.idleFor(50);
   EXPECT_EQ(log(), (std::vector<std::string>{"drag mouse 200,100 buttons 1", "drag released 20,30",
                                              "a mouse 20,30 buttons 4"}));
 }

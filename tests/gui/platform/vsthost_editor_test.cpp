@@ -6,21 +6,13 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "probe_editor.h"
+#include "scratch_files.h"
 #include "x_test_server.h"
 
 namespace {
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 TEST(VsthostEditor, AClickOnAToolkitEditorReachesTheHostAsAGesture) {
   XTestServer server;
@@ -51,7 +43,7 @@ TEST(VsthostEditor, AClickOnAToolkitEditorReachesTheHostAsAGesture) {
   int status = 0;
   waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  const std::string printed = readFile(out);
+  const std::string printed = readTextFile(out);
   EXPECT_NE(printed.find("begin edit 0"), std::string::npos) << printed;
   EXPECT_NE(printed.find("automate 0"), std::string::npos) << printed;
   EXPECT_NE(printed.find("0.420000"), std::string::npos) << printed;
