@@ -127,6 +127,10 @@ TEST_F(PanelDetails, ResolutionsBetweenEntriesSelectTheEntryBelowAsTheEffectDoes
   }
   hostSets(kResolution, 1.0f);
   EXPECT_EQ(menu->getCurrent(), 21);
+  // Opened again, the menu starts on the division in use.
+  plugin.dispatch(effEditClose);
+  plugin.openIn(parent);
+  EXPECT_EQ(viewAt<COptionMenu>(kMenu.h, kMenu.v)->getCurrent(), 21);
 }
 
 TEST_F(PanelDetails, AnyEditMarksBothReadOutsAndBothDelayKnobsForRedraw) {
