@@ -18,14 +18,6 @@ constexpr int kHeight = 375;
 
 void* asHandle(xcb_window_t window) { return reinterpret_cast<void*>(std::uintptr_t{window}); }
 
-int childCount(XTestClient& user, xcb_window_t window) {
-  xcb_query_tree_reply_t* tree =
-      xcb_query_tree_reply(user.connection(), xcb_query_tree(user.connection(), window), nullptr);
-  const int count = tree ? xcb_query_tree_children_length(tree) : -1;
-  std::free(tree);
-  return count;
-}
-
 // The panel as shown in a host window on a screen of `depth` bits; the
 // screenshot is kept with the build's artefacts.
 std::vector<std::uint32_t> panelAt(int depth) {
@@ -91,7 +83,7 @@ TEST(EditorDisplay, OpenAnswersZeroWheneverTheEditorGotNoWindow) {
     // The open before the refusal is closed along with it.
     EXPECT_EQ(plugin.dispatch(effEditOpen, 0, 0, asHandle(display.parent)), 1);
     refused(asHandle(0x1fffff0), "a bad window after a good one");
-    EXPECT_EQ(childCount(*display.user, display.parent), 0);
+    EXPECT_EQ(display.user->childCount(display.parent), 0);
   }
   {
     std::string deadDisplay;
@@ -112,7 +104,7 @@ TEST(EditorDisplay, OpenAnswersZeroWheneverTheEditorGotNoWindow) {
     const xcb_window_t window = paletteUser.createWindow(0, 0, kWidth, kHeight);
     setenv("DISPLAY", palette.displayName().c_str(), 1);
     refused(asHandle(window), "an 8-bit palette display");
-    EXPECT_EQ(childCount(paletteUser, window), 0);
+    EXPECT_EQ(paletteUser.childCount(window), 0);
   }
   setenv("DISPLAY", display.server.displayName().c_str(), 1);
   EXPECT_EQ(plugin.dispatch(effEditOpen, 0, 0, asHandle(display.parent)), 1);

@@ -61,14 +61,6 @@ class Watchdog {
   std::thread thread;
 };
 
-int childCount(XTestClient& user, xcb_window_t window) {
-  xcb_query_tree_reply_t* tree =
-      xcb_query_tree_reply(user.connection(), xcb_query_tree(user.connection(), window), nullptr);
-  const int count = tree ? xcb_query_tree_children_length(tree) : -1;
-  std::free(tree);
-  return count;
-}
-
 class EditorThreads : public ::testing::Test, public HostDisplay {
  protected:
   EditorThreads() : HostDisplay(kParentX, kParentY, kWidth, kHeight) {}
@@ -114,7 +106,7 @@ TEST_F(EditorThreads, IdleOnOneThreadWhileAnotherOpensAndCloses) {
   idler.join();
   audio.join();
   EXPECT_EQ(opened, kOpenCloseCycles);
-  EXPECT_EQ(childCount(*user, parent), 0);
+  EXPECT_EQ(user->childCount(parent), 0);
   EXPECT_EQ(plugin.dispatch(effEditOpen, 0, 0, asHandle(parent)), 1);
   expectPanelShown();
 }
@@ -236,7 +228,7 @@ TEST_F(EditorThreads, HostileOpcodeSequencesFromTwoThreadsWhileTheUserPlays) {
   EXPECT_EQ(rect->right - rect->left, kWidth);
   EXPECT_EQ(rect->bottom - rect->top, kHeight);
   plugin.dispatch(effEditClose);
-  EXPECT_EQ(childCount(*user, parent), 0);
+  EXPECT_EQ(user->childCount(parent), 0);
   EXPECT_EQ(plugin.dispatch(effEditOpen, 0, 0, asHandle(parent)), 1);
   expectPanelShown();
 }

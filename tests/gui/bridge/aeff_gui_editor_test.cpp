@@ -143,17 +143,26 @@ TEST(AEffGUIEditor, IdleStuffMakesAFullPassEveryHundredMillisecondsOrUpToFiftyEa
   }
 }
 
-TEST(AEffGUIEditor, AHostClosingTheEditorFromMasterIdleDuringADragDoesNotPullTheFrameAway) {
-  Instance instance;
+// Opens the editor and drags on its view while the host closes it from
+// masterIdle, then calls `alsoFromMasterIdle` there; the drag's passes.
+int dragWhileTheHostCloses(Instance& instance, std::vector<VstInt32> alsoFromMasterIdle = {}) {
   instance.editor->open(nullptr);
   auto* platform = static_cast<HeadlessPlatform*>(instance.editor->getFrame()->getPlatform());
   platform->buttons = kMouseLeft;
   DirtyCounter* view = instance.editor->view;
   gCloseFromMasterIdle = true;
+  gOpcodesFromMasterIdle = std::move(alsoFromMasterIdle);
   instance.editor->getFrame()->platformMouse(CPoint(5, 5), kMouseLeft);
+  gOpcodesFromMasterIdle.clear();
   gCloseFromMasterIdle = false;
+  return view->trackingPasses;
+}
+
+TEST(AEffGUIEditor, AHostClosingTheEditorFromMasterIdleDuringADragDoesNotPullTheFrameAway) {
+  Instance instance;
+  const int trackingPasses = dragWhileTheHostCloses(instance);
   EXPECT_EQ(instance.editor->getFrame(), nullptr);  // closed for the host at once
-  EXPECT_EQ(view->trackingPasses, 3);               // the drag ran on to its end
+  EXPECT_EQ(trackingPasses, 3);                     // the drag ran on to its end
   instance.editor->idle();
 }
 
@@ -161,17 +170,9 @@ TEST(AEffGUIEditor, AHostClosingTheEditorFromMasterIdleDuringADragDoesNotPullThe
 // drag, and go once it is over.
 TEST(AEffGUIEditor, AHostReopeningAndClosingAgainFromMasterIdleLeavesTheDraggedFrameAlone) {
   Instance instance;
-  instance.editor->open(nullptr);
-  auto* platform = static_cast<HeadlessPlatform*>(instance.editor->getFrame()->getPlatform());
-  platform->buttons = kMouseLeft;
-  DirtyCounter* view = instance.editor->view;
-  gCloseFromMasterIdle = true;
-  gOpcodesFromMasterIdle = {effEditOpen, effEditClose};
-  instance.editor->getFrame()->platformMouse(CPoint(5, 5), kMouseLeft);
-  gOpcodesFromMasterIdle.clear();
-  gCloseFromMasterIdle = false;
+  const int trackingPasses = dragWhileTheHostCloses(instance, {effEditOpen, effEditClose});
   EXPECT_EQ(instance.editor->getFrame(), nullptr);
-  EXPECT_EQ(view->trackingPasses, 3);
+  EXPECT_EQ(trackingPasses, 3);
   dispatch(effEditOpen, 0, 0, instance.effect);
   dispatch(effEditIdle);
   EXPECT_NE(instance.editor->getFrame(), nullptr);

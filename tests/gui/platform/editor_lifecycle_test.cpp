@@ -19,13 +19,6 @@ class EditorLifecycle : public ::testing::Test, public EditorFixtureBase {
   void SetUp() override {
     if (!ready()) GTEST_SKIP() << "Xvfb is not available";
   }
-  int childCount(xcb_window_t window) {
-    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(
-        user->connection(), xcb_query_tree(user->connection(), window), nullptr);
-    const int count = tree ? xcb_query_tree_children_length(tree) : -1;
-    std::free(tree);
-    return count;
-  }
   void* asHandle(xcb_window_t window) { return reinterpret_cast<void*>(std::uintptr_t{window}); }
 };
 
@@ -128,7 +121,7 @@ TEST_F(EditorLifecycle, OpeningTwiceKeepsOneFrameAndTwoInstancesKeepToThemselves
   ProbeInstance first;
   first.open(parent);
   first.open(parent);
-  EXPECT_EQ(childCount(parent), 1);
+  EXPECT_EQ(user->childCount(parent), 1);
   EXPECT_EQ(first.editor().opens, 2);
 
   const xcb_window_t otherParent = user->createWindow(500, 100, kProbeWidth, kProbeHeight);
@@ -159,7 +152,7 @@ TEST_F(EditorLifecycle, AThousandOpenAndCloseCyclesLeaveNothingBehind) {
   }
   EXPECT_EQ(user->clientCount(), clients);
   EXPECT_EQ(user->resourceCount(), resources);
-  EXPECT_EQ(childCount(parent), 0);
+  EXPECT_EQ(user->childCount(parent), 0);
 #if !defined(__SANITIZE_ADDRESS__)
   // (AddressSanitizer keeps freed memory in quarantine, so only LeakSanitizer
   // speaks for memory there.)

@@ -146,6 +146,12 @@ void XTestClient::destroyWindow(xcb_window_t window) {
   sync();
 }
 
+int XTestClient::childCount(xcb_window_t window) {
+  Freed<xcb_query_tree_reply_t> tree(
+      xcb_query_tree_reply(conn, xcb_query_tree(conn, window), nullptr));
+  return tree ? xcb_query_tree_children_length(tree.p) : -1;
+}
+
 void XTestClient::sync() {
   Freed<xcb_get_input_focus_reply_t> reply(
       xcb_get_input_focus_reply(conn, xcb_get_input_focus(conn), nullptr));

@@ -45,6 +45,8 @@ class XTestClient {
   // A mapped top-level window at (x, y), as a host's editor window.
   xcb_window_t createWindow(int x, int y, int width, int height);
   void destroyWindow(xcb_window_t window);
+  // How many child windows `window` has; -1 when it is gone.
+  int childCount(xcb_window_t window);
   // Round trip: everything sent before has been processed by the server.
   void sync();
 
