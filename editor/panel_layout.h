@@ -1,7 +1,9 @@
 // The panel's pictures and where each of its controls sits, as data the
-// editor walks when it opens.
+// editor walks when it opens. Positions, sizes and frame counts come from the
+// layout the art is drawn for, so the controls land on their art.
 #pragma once
 
+#include "tools/artgen/art_layout.h"
 #include "vorn_brassvelour.h"
 
 namespace panel {
@@ -29,15 +31,15 @@ struct ArtFile {
 };
 
 inline constexpr ArtFile kArtFiles[kArtCount] = {
-    {1000, 1},    // kBackground
-    {1004, 1},    // kSliderTrack
-    {1005, 1},    // kSliderHandle
-    {1006, 1},    // kMeterOn: all lights on
-    {1007, 1},    // kMeterOff: all lights off
-    {1008, 101},  // kSmallKnob
-    {1009, 2},    // kSyncButton
-    {1010, 55},   // kDelayKnob
-    {1011, 2},    // kModeButton
+    {1000, 1},                      // kBackground
+    {1004, 1},                      // kSliderTrack
+    {1005, 1},                      // kSliderHandle
+    {1006, 1},                      // kMeterOn: all lights on
+    {1007, 1},                      // kMeterOff: all lights off
+    {1008, art::kSmallKnobFrames},  // kSmallKnob
+    {1009, 2},                      // kSyncButton
+    {1010, art::kDelayKnobFrames},  // kDelayKnob
+    {1011, 2},                      // kModeButton
 };
 
 enum class Kind {
@@ -68,21 +70,24 @@ using Effect = VornBrassvelour;
 
 // In drawing order: later controls are drawn above earlier ones.
 inline constexpr Place kControls[] = {
-    {Kind::kKnobWithHandle, Effect::kDelay, kDelayKnob, 209, 95},
-    {Kind::kKnob, Effect::kMaxDelay, kSmallKnob, 350, 149},
-    {Kind::kKnob, Effect::kFeedback, kSmallKnob, 350, 79},
-    {Kind::kKnob, Effect::kITime, kSmallKnob, 120, 149},
-    {Kind::kKnob, Effect::kCutoff, kSmallKnob, 40, 79},
-    {Kind::kKnob, Effect::kResonance, kSmallKnob, 120, 79},
-    {Kind::kKnob, Effect::kSaturation, kSmallKnob, 40, 149},
-    {Kind::kSlider, Effect::kMix, kSliderTrack, 30, 355},
-    {Kind::kMeter, Effect::kInputLevelIndex, kMeterOn, 458, 65},
-    {Kind::kMeter, Effect::kOutputLevelIndex, kMeterOn, 478, 65},
-    {Kind::kToggle, Effect::kSync, kSyncButton, 325, 27},
-    {Kind::kToggle, Effect::kMode, kModeButton, 210, 27},
-    {Kind::kMenu, Effect::kResolution, kNoArt, 375, 27, 50, 15},
-    {Kind::kReadOut, Effect::kDelay, kNoArt, 210, 195, 80, 10},
-    {Kind::kReadOut, Effect::kMaxDelay, kNoArt, 340, 195, 60, 10},
+    {Kind::kKnobWithHandle, Effect::kDelay, kDelayKnob, art::kDelayKnob.x, art::kDelayKnob.y},
+    {Kind::kKnob, Effect::kMaxDelay, kSmallKnob, art::kMaxKnob.x, art::kMaxKnob.y},
+    {Kind::kKnob, Effect::kFeedback, kSmallKnob, art::kFeedbackKnob.x, art::kFeedbackKnob.y},
+    {Kind::kKnob, Effect::kITime, kSmallKnob, art::kITimeKnob.x, art::kITimeKnob.y},
+    {Kind::kKnob, Effect::kCutoff, kSmallKnob, art::kCutoffKnob.x, art::kCutoffKnob.y},
+    {Kind::kKnob, Effect::kResonance, kSmallKnob, art::kResonanceKnob.x, art::kResonanceKnob.y},
+    {Kind::kKnob, Effect::kSaturation, kSmallKnob, art::kSaturationKnob.x, art::kSaturationKnob.y},
+    {Kind::kSlider, Effect::kMix, kSliderTrack, art::kSlider.x, art::kSlider.y},
+    {Kind::kMeter, Effect::kInputLevelIndex, kMeterOn, art::kInMeter.x, art::kInMeter.y},
+    {Kind::kMeter, Effect::kOutputLevelIndex, kMeterOn, art::kOutMeter.x, art::kOutMeter.y},
+    {Kind::kToggle, Effect::kSync, kSyncButton, art::kSyncButton.x, art::kSyncButton.y},
+    {Kind::kToggle, Effect::kMode, kModeButton, art::kModeButton.x, art::kModeButton.y},
+    {Kind::kMenu, Effect::kResolution, kNoArt, art::kResolutionMenu.x, art::kResolutionMenu.y,
+     art::kResolutionMenu.width, art::kResolutionMenu.height},
+    {Kind::kReadOut, Effect::kDelay, kNoArt, art::kDelayReadout.x, art::kDelayReadout.y,
+     art::kDelayReadout.width, art::kDelayReadout.height},
+    {Kind::kReadOut, Effect::kMaxDelay, kNoArt, art::kMaxReadout.x, art::kMaxReadout.y,
+     art::kMaxReadout.width, art::kMaxReadout.height},
 };
 
 }  // namespace panel

@@ -23,7 +23,7 @@ using Effect = VornBrassvelour;
 
 constexpr long kDefaultWidth = 500;
 constexpr long kDefaultHeight = 375;
-constexpr long kMeterLights = 14;
+constexpr long kMeterLights = art::kMeterLights;
 constexpr float kWheelStep = 0.001f;
 constexpr float kMeterFallPerRedraw = 0.1f;
 constexpr float kMeterRangeDb = 60.0f;
