@@ -47,13 +47,17 @@ unsigned long XClient::waitForWindow(const std::string& title, double timeoutSec
   if (display_ == nullptr) return 0;
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (unsigned long window = findByName(display_, DefaultRootWindow(display_), title)) {
-      return window;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // A plug-in's windows may come and go while the tree is walked: a window gone
+  // between the listing and the name query is passed over, not a fatal error.
+  auto* previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  unsigned long window = 0;
+  while (window == 0 && std::chrono::steady_clock::now() < deadline) {
+    window = findByName(display_, DefaultRootWindow(display_), title);
+    if (window == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  return 0;
+  XSync(display_, False);
+  XSetErrorHandler(previous);
+  return window;
 }
 
 bool XClient::windowExists(unsigned long window) {
