@@ -1,8 +1,6 @@
 #include "append_only_output.h"
 
-#include <unistd.h>
-
-#include <cerrno>
+#include "write_all.h"
 
 namespace {
 
@@ -17,18 +15,10 @@ sf_count_t readNothing(void*, sf_count_t, void*) { return 0; }
 
 sf_count_t append(const void* data, sf_count_t bytes, void* userData) {
   AppendOnlyOutput& output = outputOf(userData);
-  const auto* next = static_cast<const char*>(data);
-  sf_count_t done = 0;
-  while (done < bytes && output.error == 0) {
-    const ssize_t got = ::write(output.fd, next + done, static_cast<std::size_t>(bytes - done));
-    if (got < 0) {
-      if (errno != EINTR) output.error = errno;
-      continue;
-    }
-    done += got;
-  }
-  output.bytesWritten += done;
-  return done;
+  if (output.error == 0) output.error = writeAll(output.fd, data, static_cast<std::size_t>(bytes));
+  if (output.error != 0) return 0;
+  output.bytesWritten += bytes;
+  return bytes;
 }
 
 sf_count_t tell(void* userData) { return outputOf(userData).bytesWritten; }

@@ -24,6 +24,7 @@
 #include "partial_output.h"
 #include "replaced_file.h"
 #include "wav_header.h"
+#include "write_all.h"
 
 namespace fs = std::filesystem;
 
@@ -288,8 +289,8 @@ void AudioWriter::openStream(int subtype, int sampleRate) {
   // libsndfile cannot write a WAV header into a pipe; the header goes first
   // with its lengths unknown, as streaming tools write it, then raw samples.
   const std::vector<unsigned char> header = streamingWavHeader(channels_, sampleRate, subtype);
-  if (::write(fd_, header.data(), header.size()) != static_cast<ssize_t>(header.size())) {
-    throw HostError("cannot write standard output: " + std::string(std::strerror(errno)));
+  if (const int error = writeAll(fd_, header.data(), header.size()); error != 0) {
+    throw HostError("cannot write standard output: " + std::string(std::strerror(error)));
   }
   appendOnly_ = std::make_unique<AppendOnlyOutput>();
   appendOnly_->fd = fd_;

@@ -1,44 +1,16 @@
 #include "float_wav_writer.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
 
+#include "write_all.h"
+
 namespace {
 
 constexpr std::uint64_t kMaxRiffBytes = 0xFFFFFFFF;
 constexpr std::size_t kSwapChunkSamples = 4096;
-
-int writeAll(int fd, const void* data, std::size_t bytes) {
-  const auto* next = static_cast<const unsigned char*>(data);
-  while (bytes > 0) {
-    const ssize_t done = ::write(fd, next, bytes);
-    if (done < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    next += done;
-    bytes -= static_cast<std::size_t>(done);
-  }
-  return 0;
-}
-
-int writeAllAt(int fd, const std::vector<unsigned char>& bytes, off_t offset) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t got =
-        pwrite(fd, bytes.data() + done, bytes.size() - done, offset + static_cast<off_t>(done));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    done += static_cast<std::size_t>(got);
-  }
-  return 0;
-}
 
 }  // namespace
 
@@ -82,5 +54,5 @@ int FloatWavWriter::finish() {
     if (layout_ == FloatWavLayout::kWav) return EFBIG;
     bytes = floatWavHeader(channels_, sampleRate_, frames_, FloatWavLayout::kRf64);
   }
-  return writeAllAt(fd_, bytes, 0);
+  return writeAllAt(fd_, bytes.data(), bytes.size(), 0);
 }

@@ -17,6 +17,7 @@
 
 #include "host_error.h"
 #include "trimmed.h"
+#include "write_all.h"
 
 namespace fs = std::filesystem;
 
@@ -245,12 +246,9 @@ void writeStateFile(const std::string& path, const PluginState& state) {
   struct stat existing {};
   const mode_t mode = stat(target.c_str(), &existing) == 0 ? existing.st_mode & 07777 : 0644;
   bool ok = fchmod(fd, mode) == 0;
-  std::size_t written = 0;
-  while (ok && written < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) written += static_cast<std::size_t>(n);
+  if (ok) {
+    errno = writeAll(fd, text.data(), text.size());
+    ok = errno == 0;
   }
   ok = ok && fsync(fd) == 0;
   const int savedErrno = errno;
