@@ -20,9 +20,7 @@
 #include "append_only_output.h"
 #include "float_wav_writer.h"
 #include "host_error.h"
-#include "interrupt.h"
-#include "partial_output.h"
-#include "replaced_file.h"
+#include "staged_file.h"
 #include "wav_header.h"
 #include "write_all.h"
 
@@ -36,10 +34,6 @@ constexpr double kBytesPerMegabyte = 1e6;
 // Longer than this (ten years at 768 kHz) a stated length is a placeholder;
 // below it, sums of lengths cannot overflow.
 constexpr std::int64_t kMaxPlausibleFrames = std::int64_t{1} << 48;
-// Symbolic links followed before giving up, as the kernel does (ELOOP).
-constexpr int kMaxLinkHops = 40;
-// Random partial names tried before giving up.
-constexpr int kMaxNameAttempts = 100;
 
 std::string lowerExtension(const std::string& path) {
   std::string ext = fs::path(path).extension().string();
@@ -108,15 +102,6 @@ void requireRoom(const std::string& path, const std::string& folder, double byte
   }
 }
 
-// An OUT whose symbolic links never end is refused as the system would
-// refuse to open it, not replaced by a regular file.
-void refuseLinkLoop(const std::string& path) {
-  struct stat status {};
-  if (stat(path.c_str(), &status) != 0 && errno == ELOOP) {
-    throw HostError("cannot write " + path + ": " + std::strerror(ELOOP));
-  }
-}
-
 }  // namespace
 
 std::optional<FileIdentity> identityOf(const std::string& path) {
@@ -129,17 +114,6 @@ std::optional<FileIdentity> identityOfOpenFile(int fd) {
   struct stat status {};
   if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
   return FileIdentity{status.st_dev, status.st_ino};
-}
-
-std::string followLinks(const std::string& path) {
-  fs::path current(path);
-  std::error_code error;
-  for (int hop = 0; hop < kMaxLinkHops && fs::is_symlink(current, error); ++hop) {
-    const fs::path target = fs::read_symlink(current, error);
-    if (error) break;
-    current = target.is_absolute() ? target : current.parent_path() / target;
-  }
-  return current.string();
 }
 
 int bytesPerSample(const std::string& path, SampleFormat format) {
@@ -254,13 +228,11 @@ AudioWriter::AudioWriter(const std::string& path, int channels, int sampleRate, 
   }
   const int sfFormat = formatFor(path, format, channels, expectedFrames);
   clips_ = (sfFormat & SF_FORMAT_SUBMASK) != SF_FORMAT_FLOAT;
-  refuseLinkLoop(path);
-  target_ = followLinks(path);
+  staged_ = std::make_unique<StagedFile>(path);
+  const fs::path target(staged_->target());
   std::error_code error;
-  if (fs::is_directory(target_, error))
-    throw HostError("cannot write " + path + ": it is a folder");
-  const fs::path folder =
-      fs::path(target_).has_parent_path() ? fs::path(target_).parent_path() : fs::path(".");
+  if (fs::is_directory(target, error)) throw HostError("cannot write " + path + ": it is a folder");
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   if (!fs::is_directory(folder, error)) {
     throw HostError("cannot write " + path + ": no folder " + folder.string());
   }
@@ -268,7 +240,11 @@ AudioWriter::AudioWriter(const std::string& path, int channels, int sampleRate, 
     requireRoom(path, folder.string(),
                 static_cast<double>(expectedFrames) * channels * bytesPerSample(path, format));
   }
-  openFile(sfFormat, sampleRate);
+  if (const int failure = staged_->open(); failure != 0) {
+    throw HostError("cannot write " + path_ + ": " + std::strerror(failure));
+  }
+  fd_ = staged_->fd();
+  openEncoder(sfFormat, sampleRate, path_);
 }
 
 void AudioWriter::openStream(int subtype, int sampleRate) {
@@ -305,25 +281,6 @@ void AudioWriter::openStream(int subtype, int sampleRate) {
   sf_command(file_, SFC_SET_CLIPPING, nullptr, clips_ ? SF_TRUE : SF_FALSE);
 }
 
-void AudioWriter::openFile(int sfFormat, int sampleRate) {
-  const fs::path target(target_);
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  // Unnamed until commit(): a crash or SIGKILL cannot leave anything behind.
-  fd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-  unnamed_ = fd_ >= 0;
-  if (unnamed_) {
-    lockPartialOutput(fd_);
-  } else {
-    // A named partial file in the same folder, so the final rename stays on
-    // one file system; what killed renders left there goes first.
-    removeAbandonedPartialOutputs(folder.string());
-    fd_ = createPartialOutput(target_, tempPath_);
-    if (fd_ < 0) throw HostError("cannot write " + path_ + ": " + std::strerror(errno));
-    interrupt::guardFile(tempPath_.c_str());
-  }
-  openEncoder(sfFormat, sampleRate, path_);
-}
-
 void AudioWriter::openEncoder(int sfFormat, int sampleRate, const std::string& what) {
   const int type = sfFormat & SF_FORMAT_TYPEMASK;
   if ((sfFormat & SF_FORMAT_SUBMASK) == SF_FORMAT_FLOAT &&
@@ -343,7 +300,7 @@ void AudioWriter::openEncoder(int sfFormat, int sampleRate, const std::string& w
   file_ = sf_open_fd(fd_, SFM_WRITE, &info, SF_FALSE);
   if (file_ == nullptr) {
     const std::string reason = sf_strerror(nullptr);
-    fd_ = -1;  // closed by libsndfile on failure
+    forgetDescriptor();  // closed by libsndfile on failure
     discard();
     throw HostError("cannot write " + what + ": " + reason);
   }
@@ -380,22 +337,17 @@ void AudioWriter::commit() {
     discard();
     throw HostError("error writing " + path_ + ": " + failure);
   }
-  if (target_.empty()) {  // standard output
+  if (!staged_) {  // standard output
     ::close(fd_);
     fd_ = -1;
     return;
   }
-  const int otherNames = carryOverFromReplaced(fd_, target_);
-  if (unnamed_) nameUnnamedFile();
-  std::error_code error;
-  fs::rename(tempPath_, target_, error);
-  if (error) {
+  int otherNames = 0;
+  if (const int error = staged_->commit(otherNames); error != 0) {
     discard();
-    throw HostError("cannot write " + path_ + ": " + error.message());
+    throw HostError("cannot write " + path_ + ": " + std::strerror(error));
   }
-  interrupt::releaseFile();
-  tempPath_.clear();
-  ::close(fd_);
+  staged_.reset();
   fd_ = -1;
   if (otherNames > 0) {
     std::fprintf(stderr,
@@ -406,21 +358,9 @@ void AudioWriter::commit() {
   }
 }
 
-// Links the unnamed file under a partial name first: linkat cannot replace an
-// existing file, rename can.
-void AudioWriter::nameUnnamedFile() {
-  const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-  for (int attempt = 0; attempt < kMaxNameAttempts && tempPath_.empty(); ++attempt) {
-    const std::string name = partialOutputName(target_);
-    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-      tempPath_ = name;
-      interrupt::guardFile(tempPath_.c_str());
-    } else if (errno != EEXIST) {
-      const std::string reason = std::strerror(errno);
-      discard();
-      throw HostError("cannot write " + path_ + ": " + reason);
-    }
-  }
+void AudioWriter::forgetDescriptor() {
+  if (staged_) staged_->forgetDescriptor();
+  fd_ = -1;
 }
 
 void AudioWriter::discard() {
@@ -429,13 +369,10 @@ void AudioWriter::discard() {
     sf_close(file_);
     file_ = nullptr;
   }
-  if (!tempPath_.empty()) {
-    std::remove(tempPath_.c_str());
-    interrupt::releaseFile();
-    tempPath_.clear();
-  }
-  if (fd_ >= 0) {
+  if (staged_) {
+    staged_.reset();  // removes the new file
+  } else if (fd_ >= 0) {
     ::close(fd_);
-    fd_ = -1;
   }
+  fd_ = -1;
 }

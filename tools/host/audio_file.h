@@ -12,6 +12,7 @@
 
 struct sf_private_tag;
 class FloatWavWriter;
+class StagedFile;
 struct AppendOnlyOutput;
 
 // The name that stands for standard input or standard output.
@@ -76,20 +77,15 @@ std::optional<FileIdentity> identityOf(const std::string& path);
 // The identity of the regular file open at `fd`; empty for a pipe, a terminal or a device.
 std::optional<FileIdentity> identityOfOpenFile(int fd);
 
-// The file a path names once symbolic links are followed (the path itself
-// when it is not a link, or when the link's target does not exist yet).
-std::string followLinks(const std::string& path);
-
 // Bytes one sample takes in OUT's format (an upper bound for FLAC).
 int bytesPerSample(const std::string& path, SampleFormat format);
 
 // Writes a WAV or FLAC file (chosen by extension), or a WAV stream to standard
-// output for "-". A file is written unnamed (or, where the file system cannot
-// do that, under a hidden partial name, see partial_output.h) in the folder of
-// its final place, which commit() takes over. Destroyed without commit(), the
-// writer leaves nothing behind, so no truncated output is ever seen. A symbolic
-// link as OUT is written through: its target is replaced, and the new file
-// keeps the replaced one's permissions and owners.
+// output for "-". A file is staged beside its final place (see staged_file.h),
+// which commit() takes over. Destroyed without commit(), the writer leaves
+// nothing behind, so no truncated output is ever seen. A symbolic link as OUT
+// is written through: its target is replaced, and the new file keeps the
+// replaced one's permissions and owners.
 class AudioWriter {
  public:
   AudioWriter(const std::string& path, int channels, int sampleRate, SampleFormat format,
@@ -106,16 +102,13 @@ class AudioWriter {
 
  private:
   void openStream(int sfFormat, int sampleRate);
-  void openFile(int sfFormat, int sampleRate);
   void openEncoder(int sfFormat, int sampleRate, const std::string& what);
-  void nameUnnamedFile();
+  void forgetDescriptor();
   void discard();
 
-  std::string path_;    // as the user gave it
-  std::string target_;  // the file that is replaced
-  std::string tempPath_;
-  int fd_ = -1;
-  bool unnamed_ = false;
+  std::string path_;                              // as the user gave it
+  std::unique_ptr<StagedFile> staged_;            // a file until commit(); none for standard output
+  int fd_ = -1;                                   // the staged file's or standard output's
   sf_private_tag* file_ = nullptr;                // every format but float WAV
   std::unique_ptr<FloatWavWriter> floatWav_;      // float WAV
   std::unique_ptr<AppendOnlyOutput> appendOnly_;  // where file_ writes a stream

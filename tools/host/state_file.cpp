@@ -1,7 +1,5 @@
 #include "state_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +14,7 @@
 #include <sstream>
 
 #include "host_error.h"
+#include "staged_file.h"
 #include "trimmed.h"
 #include "write_all.h"
 
@@ -229,33 +228,17 @@ PluginState readStateFile(const std::string& path) {
 }
 
 void writeStateFile(const std::string& path, const PluginState& state) {
-  // A link is written through: its target is what gets replaced.
+  StagedFile file(path);
   std::error_code error;
-  fs::path target = fs::path(path);
-  if (fs::is_symlink(target, error)) target = fs::weakly_canonical(target, error);
-  if (fs::is_directory(target, error))
+  if (fs::is_directory(file.target(), error))
     throw HostError("cannot write the state to " + path + ": it is a folder");
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string hidden = ".";
-  hidden.append(target.filename().string()).append(".XXXXXX");
-  std::string temporary = (folder / hidden).string();
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) throw HostError("cannot write the state to " + path + ": " + std::strerror(errno));
-
   const std::string text = formatState(state);
-  struct stat existing {};
-  const mode_t mode = stat(target.c_str(), &existing) == 0 ? existing.st_mode & 07777 : 0644;
-  bool ok = fchmod(fd, mode) == 0;
-  if (ok) {
-    errno = writeAll(fd, text.data(), text.size());
-    ok = errno == 0;
-  }
-  ok = ok && fsync(fd) == 0;
-  const int savedErrno = errno;
-  ok = (close(fd) == 0) && ok;
-  if (!ok || std::rename(temporary.c_str(), target.c_str()) != 0) {
-    const std::string reason = std::strerror(ok ? errno : savedErrno);
-    unlink(temporary.c_str());
-    throw HostError("cannot write the state to " + path + ": " + reason);
+  int failure = file.open();
+  if (failure == 0) failure = writeAll(file.fd(), text.data(), text.size());
+  if (failure == 0 && fsync(file.fd()) != 0) failure = errno;
+  int otherNames = 0;
+  if (failure == 0) failure = file.commit(otherNames);
+  if (failure != 0) {
+    throw HostError("cannot write the state to " + path + ": " + std::strerror(failure));
   }
 }

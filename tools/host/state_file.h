@@ -43,6 +43,6 @@ std::string formatState(const PluginState& state);
 PluginState parseState(const std::string& text, const std::string& source);
 
 PluginState readStateFile(const std::string& path);
-// Writes the file beside its destination and renames it into place, so an
-// existing file is either replaced whole or left as it was.
+// Stages the file beside its destination (see staged_file.h), so an existing
+// file is either replaced whole or left as it was.
 void writeStateFile(const std::string& path, const PluginState& state);
