@@ -35,8 +35,7 @@ flock wholeFileLock() {
   return lock;
 }
 
-}  // namespace
-
+// A new partial name beside `target` (nothing is created).
 std::string partialOutputName(const std::string& target) {
   const fs::path path(target);
   std::string leaf(1, '.');
@@ -44,6 +43,7 @@ std::string partialOutputName(const std::string& target) {
   return path.has_parent_path() ? (path.parent_path() / leaf).string() : leaf;
 }
 
+// Whether a folder entry is named as a partial file.
 bool isPartialOutputName(const std::string& leaf) {
   const std::size_t marker = leaf.rfind(kMarker);
   if (leaf.size() < 2 || leaf[0] != '.' || marker == std::string::npos || marker < 2) return false;
@@ -55,19 +55,43 @@ bool isPartialOutputName(const std::string& leaf) {
   return true;
 }
 
-int createPartialOutput(const std::string& target, std::string& path) {
+// Tries new names beside `target` until `make` succeeds with one nobody has
+// taken; fills `path` in. Returns 0, or the errno value of what failed.
+template <typename Make>
+int onFreePartialName(const std::string& target, std::string& path, Make make) {
   for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
     const std::string name = partialOutputName(target);
-    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
+    if (make(name)) {
       path = name;
-      lockPartialOutput(fd);
-      return fd;
+      return 0;
     }
-    if (errno != EEXIST) return -1;
+    if (errno != EEXIST) return errno;
   }
-  errno = EEXIST;
-  return -1;
+  return EEXIST;
+}
+
+}  // namespace
+
+int createPartialOutput(const std::string& target, std::string& path) {
+  int fd = -1;
+  const int error = onFreePartialName(target, path, [&](const std::string& name) {
+    fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    return fd >= 0;
+  });
+  if (error != 0) {
+    errno = error;
+    return -1;
+  }
+  lockPartialOutput(fd);
+  return fd;
+}
+
+// linkat cannot replace an existing file (rename can), so the name must be free.
+int linkPartialOutput(int fd, const std::string& target, std::string& path) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return onFreePartialName(target, path, [&](const std::string& name) {
+    return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  });
 }
 
 void lockPartialOutput(int fd) {

@@ -10,15 +10,13 @@
 
 #include <string>
 
-// A new name of that form beside `target` (which is not created).
-std::string partialOutputName(const std::string& target);
-
-// Whether a folder entry's name is of that form.
-bool isPartialOutputName(const std::string& leaf);
-
 // Creates a new partial file beside `target`, locked; returns its descriptor
 // and fills `path` in, or returns -1 with errno set.
 int createPartialOutput(const std::string& target, std::string& path);
+
+// Gives the unnamed file open at `fd` a new partial name beside `target`,
+// filling `path` in. Returns 0, or the errno value of what failed.
+int linkPartialOutput(int fd, const std::string& target, std::string& path);
 
 // Marks an open output file as being written for as long as it stays open.
 void lockPartialOutput(int fd);

@@ -18,8 +18,6 @@ namespace {
 
 // Symbolic links followed before giving up, as the kernel does (ELOOP).
 constexpr int kMaxLinkHops = 40;
-// Random partial names tried before giving up.
-constexpr int kMaxNameAttempts = 100;
 
 }  // namespace
 
@@ -61,30 +59,16 @@ int StagedFile::open() {
 
 int StagedFile::commit(int& otherNames) {
   otherNames = carryOverFromReplaced(fd_, target_);
+  // Named first: the rename below is what replaces the old file in one step.
   if (unnamed_) {
-    if (const int error = nameUnnamedFile(); error != 0) return error;
+    if (const int error = linkPartialOutput(fd_, target_, partialPath_); error != 0) return error;
+    interrupt::guardFile(partialPath_.c_str());
   }
   if (std::rename(partialPath_.c_str(), target_.c_str()) != 0) return errno;
   interrupt::releaseFile();
   partialPath_.clear();
   ::close(fd_);
   fd_ = -1;
-  return 0;
-}
-
-// Links the unnamed file under a partial name first: linkat cannot replace an
-// existing file, rename can.
-int StagedFile::nameUnnamedFile() {
-  const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-  for (int attempt = 0; attempt < kMaxNameAttempts && partialPath_.empty(); ++attempt) {
-    const std::string name = partialOutputName(target_);
-    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-      partialPath_ = name;
-      interrupt::guardFile(partialPath_.c_str());
-    } else if (errno != EEXIST) {
-      return errno;
-    }
-  }
   return 0;
 }
 

@@ -37,7 +37,6 @@ class StagedFile {
   int commit(int& otherNames);
 
  private:
-  int nameUnnamedFile();
   void discard();
 
   std::string target_;
