@@ -37,8 +37,10 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
   return result;
 }
 
-pid_t spawn(const std::vector<std::string>& argv, const Environment& env, const std::string& out,
-            const std::string& err) {
+}  // namespace
+
+pid_t startProcess(const std::vector<std::string>& argv, const Environment& env,
+                   const std::string& out, const std::string& err) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -54,8 +56,6 @@ pid_t spawn(const std::vector<std::string>& argv, const Environment& env, const 
   posix_spawn_file_actions_destroy(&actions);
   return failed ? -1 : pid;
 }
-
-}  // namespace
 
 std::chrono::steady_clock::time_point deadlineIn(double seconds) {
   return std::chrono::steady_clock::now() +
@@ -78,9 +78,6 @@ int waitUntil(pid_t pid, std::chrono::steady_clock::time_point deadline) {
   }
 }
 
-namespace {
-
-// Waits until the deadline, then kills it; its exit status either way.
 int waitOrKill(pid_t pid, std::chrono::steady_clock::time_point deadline) {
   const int status = waitUntil(pid, deadline);
   if (status >= 0) return status;
@@ -90,13 +87,11 @@ int waitOrKill(pid_t pid, std::chrono::steady_clock::time_point deadline) {
   return exitStatus(waitStatus);
 }
 
-}  // namespace
-
 ProcessResult runProcess(const std::vector<std::string>& argv, const Environment& env,
                          double timeoutSeconds) {
   ScratchFolder scratch;
   ProcessResult result;
-  const pid_t pid = spawn(argv, env, scratch.file("out"), scratch.file("err"));
+  const pid_t pid = startProcess(argv, env, scratch.file("out"), scratch.file("err"));
   if (pid < 0) return result;
   result.exitCode = waitOrKill(pid, deadlineIn(timeoutSeconds));
   result.out = readTextFile(scratch.file("out"));
@@ -106,7 +101,7 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const Environment
 
 BackgroundProcess::BackgroundProcess(const std::vector<std::string>& argv, const Environment& env,
                                      const std::string& outPath)
-    : pid_(spawn(argv, env, outPath, outPath + ".err")) {}
+    : pid_(startProcess(argv, env, outPath, outPath + ".err")) {}
 
 BackgroundProcess::~BackgroundProcess() { stop(); }
 

@@ -21,6 +21,11 @@ struct ProcessResult {
 ProcessResult runProcess(const std::vector<std::string>& argv, const Environment& env = {},
                          double timeoutSeconds = 120.0);
 
+// Starts `argv` (argv[0] looked up on PATH) with its standard output and
+// error in the given files; its pid, or -1 when it cannot start.
+pid_t startProcess(const std::vector<std::string>& argv, const Environment& env,
+                   const std::string& outPath, const std::string& errPath);
+
 // A program left running while the test works beside it; its output goes to
 // `outPath`. Ended (SIGTERM, then SIGKILL) when the object goes.
 class BackgroundProcess {
@@ -48,3 +53,5 @@ std::chrono::steady_clock::time_point deadlineIn(double seconds);
 int exitStatus(int waitStatus);
 // Waits for `pid` until the deadline; its exit status, or -1 while it still runs.
 int waitUntil(pid_t pid, std::chrono::steady_clock::time_point deadline);
+// Waits until the deadline, then kills it; its exit status either way.
+int waitOrKill(pid_t pid, std::chrono::steady_clock::time_point deadline);

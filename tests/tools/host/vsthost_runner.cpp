@@ -119,26 +119,13 @@ int runShell(const std::string& commandLine) {
 
 pid_t startVsthost(const std::vector<std::string>& args, const Environment& env,
                    const std::string& outPath, const std::string& errPath) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(out, STDOUT_FILENO);
-    dup2(err, STDERR_FILENO);
-    execVsthost(args, env);
-  }
-  return pid;
+  std::vector<std::string> argv{VSTHOST_EXE};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return startProcess(argv, env, outPath, errPath);
 }
 
 int waitFor(pid_t pid, double timeoutSeconds) {
-  const int code = waitUntil(
-      pid, std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                                  std::chrono::duration<double>(timeoutSeconds)));
-  if (code >= 0) return code;
-  kill(pid, SIGKILL);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return -1;
+  return waitOrKill(pid, deadlineIn(timeoutSeconds));
 }
 
 std::vector<std::string> linesStartingWith(const std::string& text, const std::string& prefix) {

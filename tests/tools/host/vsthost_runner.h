@@ -31,7 +31,8 @@ int runShell(const std::string& commandLine);
 // Starts vsthost without waiting; its stdout and stderr go to the given files.
 pid_t startVsthost(const std::vector<std::string>& args, const Environment& env,
                    const std::string& outPath, const std::string& errPath);
-// Waits for a started process; returns the exit code, or 128 + signal.
+// Waits for a started process; returns the exit code, or 128 + signal (it is
+// killed when it outlasts the timeout).
 int waitFor(pid_t pid, double timeoutSeconds);
 
 // Whether Python's JSON parser accepts `text`; true when python3 is not installed.
