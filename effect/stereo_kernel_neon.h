@@ -216,6 +216,7 @@ struct NeonLanes {
 
 }  // namespace neon
 
+// The packed loop in NEON registers, for frames [begin, end).
 template <typename NextDelay>
 [[gnu::always_inline]] inline void render_frames_neon(const BlockConstants& k, FrameState& state,
                                                       int begin, int end, NextDelay&& nextDelay) {

@@ -211,12 +211,12 @@ struct Sse2Lanes {
 
 }  // namespace packed
 
-// The packed loop in SSE2 registers; `mix` may be one that uses wider ones.
-template <typename NextDelay, typename Mix = packed::Sse2Lanes::Mix>
+// The packed loop in SSE2 registers, for frames [begin, end).
+template <typename NextDelay>
 [[gnu::always_inline]] inline void render_frames_packed(const BlockConstants& k, FrameState& state,
-                                                        int begin, int end, NextDelay&& nextDelay,
-                                                        Mix mix = {}) {
-  packed::render_frames<packed::Sse2Lanes>(k, state, begin, end, nextDelay, mix);
+                                                        int begin, int end, NextDelay&& nextDelay) {
+  packed::render_frames<packed::Sse2Lanes>(k, state, begin, end, nextDelay,
+                                           packed::Sse2Lanes::Mix{});
 }
 
 }  // namespace vorn
