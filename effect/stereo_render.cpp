@@ -16,23 +16,14 @@ struct ScalarFrames {
   }
 };
 
-#if defined(__aarch64__)
-struct NeonFrames {
-  template <typename NextDelay>
-  [[gnu::always_inline]] void operator()(const BlockConstants& k, FrameState& state, int begin,
-                                         int end, NextDelay& nextDelay) const {
-    render_frames_neon(k, state, begin, end, nextDelay);
-  }
-};
-#endif
-
-#if defined(__SSE2__)
-template <typename Finish>
+#if defined(__SSE2__) || defined(__aarch64__)
+// The packed loop with the arithmetic of `Lanes` and the mix `Mix`.
+template <typename Lanes, typename Mix = typename Lanes::Mix>
 struct PackedFrames {
   template <typename NextDelay>
   [[gnu::always_inline]] void operator()(const BlockConstants& k, FrameState& state, int begin,
                                          int end, NextDelay& nextDelay) const {
-    render_frames_packed(k, state, begin, end, nextDelay, Finish{});
+    packed::render_frames<Lanes>(k, state, begin, end, nextDelay, Mix{});
   }
 };
 #endif
@@ -81,13 +72,13 @@ void render_scalar(const BlockConstants& k, FrameState& state, DelayMotion& m, i
 
 #if defined(__aarch64__)
 void render_neon(const BlockConstants& k, FrameState& state, DelayMotion& m, int frames) {
-  render_moving(k, state, m, frames, NeonFrames{});
+  render_moving(k, state, m, frames, PackedFrames<neon::NeonLanes>{});
 }
 #endif
 
 #if defined(__SSE2__)
 void render_sse2(const BlockConstants& k, FrameState& state, DelayMotion& m, int frames) {
-  render_moving(k, state, m, frames, PackedFrames<packed::Finish>{});
+  render_moving(k, state, m, frames, PackedFrames<packed::Sse2Lanes>{});
 }
 #endif
 
@@ -116,20 +107,13 @@ struct WideMix {
   }
 };
 
-struct WideFinish {
-  [[gnu::target("avx")]] void operator()(const BlockConstants& k, __m128& outputPeak, int first,
-                                         int frames, packed::ChunkScratch& s) const {
-    packed::finish_chunk(k, outputPeak, first, frames, s, WideMix{});
-  }
-};
-
 // The same code with VEX encodings: three-operand instructions spare most
 // register copies, and the mix takes four doubles per register. Only
 // instructions are chosen differently; every operation and its rounding stay
 // the same.
 [[gnu::target("avx")]] void render_avx(const BlockConstants& k, FrameState& state, DelayMotion& m,
                                        int frames) {
-  render_moving(k, state, m, frames, PackedFrames<WideFinish>{});
+  render_moving(k, state, m, frames, PackedFrames<packed::Sse2Lanes, WideMix>{});
 }
 
 // Looked up once at load time, so the audio thread never waits for it.

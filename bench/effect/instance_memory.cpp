@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "parameter_mapping.h"
 #include "vst_abi.h"
 
 namespace {
@@ -27,7 +28,6 @@ namespace {
 constexpr int kInstances = 100;
 constexpr double kSeconds = 10.0;
 constexpr int kBlockFrames = 512;
-constexpr double kLongestDelaySeconds = 4.0;
 constexpr double kStretchSeconds = 4.0;
 
 VstIntPtr host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
@@ -115,7 +115,8 @@ bool measure(const char* plugin, float rate) {
   const long after = residentKiB();
   for (AEffect* e : instances) closeInstance(e);
 
-  const double floorKiB = kLongestDelaySeconds * rate * 2 * sizeof(float) / 1024.0;
+  const double floorKiB =
+      static_cast<double>(vorn::kLongestMaxDelaySeconds) * rate * 2 * sizeof(float) / 1024.0;
   const double perInstance = static_cast<double>(after - before) / kInstances;
   std::printf("%9.0f Hz  %9.0f KiB  %9.0f KiB  %9.0f KiB  %5.2f x  %7.2f ns  %7.2f ns\n", rate,
               static_cast<double>(created - before) / kInstances, perInstance, floorKiB,

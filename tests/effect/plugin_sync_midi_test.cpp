@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "test_host.h"
+#include "vst_control_change.h"
 
 namespace {
 
@@ -206,12 +207,7 @@ TEST(Midi, SyncSwitchesAtHalfway) {
 
 TEST(Midi, OtherEventsAreIgnoredAndAlwaysAccepted) {
   Plugin p;
-  VstMidiEvent noteOn{};
-  noteOn.type = kVstMidiType;
-  noteOn.byteSize = sizeof(VstMidiEvent);
-  noteOn.midiData[0] = static_cast<char>(0x90);
-  noteOn.midiData[1] = 1;
-  noteOn.midiData[2] = 100;
+  VstMidiEvent noteOn = midiEvent(0x90, 1, 100);
   VstEvent sysex{};
   sysex.type = kVstSysExType;
   VstEvents events{};
@@ -233,11 +229,7 @@ TEST(Midi, LongEventListsAreReadWhole) {
   VstMidiEvent midi[3]{};
   const int controllers[3] = {92, 7, 74};
   for (int i = 0; i < 3; ++i) {
-    midi[i].type = kVstMidiType;
-    midi[i].byteSize = sizeof(VstMidiEvent);
-    midi[i].midiData[0] = static_cast<char>(0xB3);
-    midi[i].midiData[1] = static_cast<char>(controllers[i]);
-    midi[i].midiData[2] = 64;
+    midi[i] = controlChangeEvent(3, controllers[i], 64);
     list.events[i] = reinterpret_cast<VstEvent*>(&midi[i]);
   }
   list.numEvents = 3;
@@ -256,12 +248,8 @@ TEST(Midi, EventsAreReadOnlyWithinTheirByteCount) {
   Plugin p;
   auto send = [&](VstInt32 byteSize, std::size_t allocated, int controller) {
     std::vector<std::uint8_t> record(allocated, 0);
-    VstMidiEvent midi{};
-    midi.type = kVstMidiType;
+    VstMidiEvent midi = controlChangeEvent(0, controller, 127);
     midi.byteSize = byteSize;
-    midi.midiData[0] = static_cast<char>(0xB0);
-    midi.midiData[1] = static_cast<char>(controller);
-    midi.midiData[2] = 127;
     std::memcpy(record.data(), &midi, std::min(allocated, sizeof midi));
     VstEvents events{};
     events.numEvents = 1;

@@ -4,13 +4,23 @@
 
 #include "vst_abi.h"
 
-inline void sendControlChange(AEffect* effect, int channel, int controller, int value) {
+// A MIDI event of three message bytes, its byte count the full record's.
+inline VstMidiEvent midiEvent(int status, int data1, int data2) {
   VstMidiEvent midi{};
   midi.type = kVstMidiType;
   midi.byteSize = sizeof(VstMidiEvent);
-  midi.midiData[0] = static_cast<char>(0xB0 | channel);
-  midi.midiData[1] = static_cast<char>(controller);
-  midi.midiData[2] = static_cast<char>(value);
+  midi.midiData[0] = static_cast<char>(status);
+  midi.midiData[1] = static_cast<char>(data1);
+  midi.midiData[2] = static_cast<char>(data2);
+  return midi;
+}
+
+inline VstMidiEvent controlChangeEvent(int channel, int controller, int value) {
+  return midiEvent(0xB0 | channel, controller, value);
+}
+
+inline void sendControlChange(AEffect* effect, int channel, int controller, int value) {
+  VstMidiEvent midi = controlChangeEvent(channel, controller, value);
   VstEvents events{};
   events.numEvents = 1;
   events.events[0] = reinterpret_cast<VstEvent*>(&midi);
