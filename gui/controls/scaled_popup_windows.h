@@ -7,10 +7,6 @@
 
 #include "gui/core/popup_window_system.h"
 
-// The device pixels that `points` covers at `scale` (edges rounded, so that
-// neighbouring areas share their edges).
-CRect popupAreaInPixels(const CRect& points, double scale);
-
 class ScaledPopupWindows : public PopupWindowSystem {
  public:
   ScaledPopupWindows(std::unique_ptr<PopupWindowSystem> pixels, double scale)

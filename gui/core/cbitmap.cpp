@@ -1,11 +1,11 @@
 #include "gui/core/cbitmap.h"
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
 
 #include "gui/core/cdraw_context.h"
+#include "gui/core/device_pixels.h"
 #include "gui/core/embedded_images.h"
 #include "gui/core/image_decoder.h"
 #include "host/bundle_ref.h"
@@ -144,8 +144,8 @@ cairo_surface_t* CBitmap::imageForScale(double deviceScale) {
       }
       // A rendering that does not cover the 1x picture at its scale is not one.
       if (scaled.image &&
-          (cairo_image_surface_get_width(scaled.image) < std::lround(width * scaled.scale) ||
-           cairo_image_surface_get_height(scaled.image) < std::lround(height * scaled.scale))) {
+          (cairo_image_surface_get_width(scaled.image) < pointsToPixels(width, scaled.scale) ||
+           cairo_image_surface_get_height(scaled.image) < pointsToPixels(height, scaled.scale))) {
         cairo_surface_destroy(scaled.image);
         scaled.image = nullptr;
       }
