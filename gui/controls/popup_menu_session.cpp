@@ -15,9 +15,8 @@ constexpr int kPrimaryButton = 1;
 }  // namespace
 
 PopupMenuSession::PopupMenuSession(PopupWindowSystem& system, PopupMenu& root,
-                                   COptionMenuScheme& scheme, std::function<void()> idle,
-                                   double scale)
-    : system(system), root(root), scheme(scheme), idle(std::move(idle)), scale(scale) {
+                                   COptionMenuScheme& scheme, std::function<void()> idle)
+    : system(system), root(root), scheme(scheme), idle(std::move(idle)) {
   measure = new COffscreenContext(nullptr, 1, 1, kTransparentCColor);
 }
 
@@ -66,7 +65,8 @@ bool PopupMenuSession::openLevel(PopupMenu& menu, const CRect& screenRect, int o
   level.openedFrom = openedFrom;
   level.window = system.openWindow(screenRect);
   if (level.window < 0) return false;
-  // The window's own pixels, drawn on in points.
+  // The window's own pixels, drawn on in the system's coordinates.
+  const double scale = system.deviceScale();
   const CRect pixels = pixelsRounded(screenRect, scale);
   level.canvas =
       new COffscreenContext(nullptr, pixels.width(), pixels.height(), scheme.backgroundColor);

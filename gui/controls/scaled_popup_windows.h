@@ -18,6 +18,7 @@ class ScaledPopupWindows : public PopupWindowSystem {
   void closeWindow(long window) override { pixels->closeWindow(window); }
   // `image` is already of the window's device size.
   void show(long window, cairo_surface_t* image) override { pixels->show(window, image); }
+  double deviceScale() const override { return scale; }
   bool nextEvent(PopupEvent& event, int timeoutMs) override;
   void end() override { pixels->end(); }
 
