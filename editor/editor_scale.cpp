@@ -38,8 +38,8 @@ bool writeAll(int fd, const std::string& text) {
 
 double nearestSupportedScale(double scale) {
   if (!std::isfinite(scale)) return 1.0;
-  double best = kSupportedScales[0];
-  for (double candidate : kSupportedScales)
+  double best = kDeviceScales[0];
+  for (double candidate : kDeviceScales)
     if (std::fabs(candidate - scale) < std::fabs(best - scale)) best = candidate;
   return best;
 }
@@ -78,7 +78,7 @@ ScaleSetting readScaleSetting(const std::string& path) {
       std::from_chars(value->data(), value->data() + value->size(), scale);
   if (value->empty() || error != std::errc() || parsedEnd != value->data() + value->size())
     return setting;
-  for (double supported : kSupportedScales)
+  for (double supported : kDeviceScales)
     if (scale == supported) return ScaleSetting{false, scale};
   return setting;
 }

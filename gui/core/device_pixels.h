@@ -5,8 +5,12 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
 #include "gui/core/crect.h"
+
+// The scales a frame is drawn at; art may come rendered for each one above 1.
+inline constexpr double kDeviceScales[] = {1.0, 1.5, 2.0};
 
 // A length (a window's or a surface's size): the nearest whole pixel.
 inline long pointsToPixels(double points, double scale) { return std::lround(points * scale); }
