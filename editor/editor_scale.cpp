@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "gui/core/setting_lines.h"
 #include "gui/platform/x11_platform.h"
 
 namespace {
@@ -37,8 +38,8 @@ bool writeAll(int fd, const std::string& text) {
 
 double nearestSupportedScale(double scale) {
   if (!std::isfinite(scale)) return 1.0;
-  double best = kSupportedScales[0];
-  for (double candidate : kSupportedScales)
+  double best = kDeviceScales[0];
+  for (double candidate : kDeviceScales)
     if (std::fabs(candidate - scale) < std::fabs(best - scale)) best = candidate;
   return best;
 }
@@ -68,25 +69,17 @@ ScaleSetting readScaleSetting(const std::string& path) {
   ::close(fd);
   if (length <= 0) return setting;
   // One line that matters: "scale=1.5" or "scale=screen".
-  std::string_view text(buffer, static_cast<std::size_t>(length));
-  while (!text.empty()) {
-    const std::size_t end = std::min(text.find('\n'), text.size());
-    const std::string_view line = text.substr(0, end);
-    text.remove_prefix(std::min(end + 1, text.size()));
-    constexpr std::string_view kKey = "scale=";
-    if (line.substr(0, kKey.size()) != kKey) continue;
-    const std::string_view value = line.substr(kKey.size());
-    if (value == "screen") return ScaleSetting{};
-    // from_chars reads the same whatever locale the host has set.
-    double scale = 0;
-    const auto [parsedEnd, error] =
-        std::from_chars(value.data(), value.data() + value.size(), scale);
-    if (value.empty() || error != std::errc() || parsedEnd != value.data() + value.size())
-      return setting;
-    for (double supported : kSupportedScales)
-      if (scale == supported) return ScaleSetting{false, scale};
+  const std::optional<std::string_view> value =
+      firstSettingValue(std::string_view(buffer, static_cast<std::size_t>(length)), "scale=");
+  if (!value || *value == "screen") return setting;
+  // from_chars reads the same whatever locale the host has set.
+  double scale = 0;
+  const auto [parsedEnd, error] =
+      std::from_chars(value->data(), value->data() + value->size(), scale);
+  if (value->empty() || error != std::errc() || parsedEnd != value->data() + value->size())
     return setting;
-  }
+  for (double supported : kDeviceScales)
+    if (scale == supported) return ScaleSetting{false, scale};
   return setting;
 }
 

@@ -1,16 +1,17 @@
-// How large the editor is drawn: 1, 1.5 or 2 device pixels per point. The
-// user's choice is kept per user in $XDG_CONFIG_HOME/brassvelour/editor.conf
-// (default ~/.config); without one the editor follows the screen's Xft.dpi.
+// How large the editor is drawn: one of the device scales (1, 1.5 or 2
+// device pixels per point). The user's choice is kept per user in
+// $XDG_CONFIG_HOME/brassvelour/editor.conf (default ~/.config); without one
+// the editor follows the screen's Xft.dpi.
 #pragma once
 
 #include <string>
+
+#include "gui/core/device_pixels.h"
 
 struct ScaleSetting {
   bool followScreen = true;  // else `scale`
   double scale = 1.0;
 };
-
-inline constexpr double kSupportedScales[] = {1.0, 1.5, 2.0};
 
 // The supported scale nearest to `scale` (1 for anything not a number).
 double nearestSupportedScale(double scale);

@@ -24,7 +24,7 @@ void SizeMenuView::mouse(CDrawContext* context, CPoint& where, long buttons) {
   const ScaleSetting setting = current();
   auto* menu = new COptionMenu(CRect(where.h, where.v, where.h + 1, where.v + 1), this, -1, nullptr,
                                nullptr, kPopupStyle | kCheckStyle);
-  for (double scale : kSupportedScales) {
+  for (double scale : kDeviceScales) {
     char text[32];
     std::snprintf(text, sizeof text, "%ld %%", std::lround(scale * 100));
     menu->addEntry(text);
@@ -37,7 +37,7 @@ void SizeMenuView::mouse(CDrawContext* context, CPoint& where, long buttons) {
   long checked = kFollowScreenEntry;
   if (!setting.followScreen)
     for (long i = 0; i < kFollowScreenEntry; ++i)
-      if (kSupportedScales[i] == setting.scale) checked = i;
+      if (kDeviceScales[i] == setting.scale) checked = i;
   menu->setCurrent(checked);
   choice = -1;
   CFrame* frame = parentFrame;
@@ -46,7 +46,7 @@ void SizeMenuView::mouse(CDrawContext* context, CPoint& where, long buttons) {
   frame->removeView(menu, true);
   if (choice < 0) return;
   ScaleSetting picked;
-  if (choice < kFollowScreenEntry) picked = ScaleSetting{false, kSupportedScales[choice]};
+  if (choice < kFollowScreenEntry) picked = ScaleSetting{false, kDeviceScales[choice]};
   chosen(picked);
 }
 

@@ -11,6 +11,7 @@
 #include "gui/controls/cvu_meter.h"
 #include "gui/core/cbitmap.h"
 #include "gui/core/cframe.h"
+#include "gui/core/device_pixels.h"
 #include "launch_url.h"
 #include "resolutions.h"
 #include "size_menu_view.h"
@@ -70,16 +71,21 @@ double VornBrassvelourEditor::editorScale() {
   return scale;
 }
 
-void VornBrassvelourEditor::setRectForScale() {
+CRect VornBrassvelourEditor::panelArea() const {
   const CBitmap* background = art[panel::kBackground];
   const long width =
       background && background->getWidth() > 0 ? background->getWidth() : kDefaultWidth;
   const long height =
       background && background->getHeight() > 0 ? background->getHeight() : kDefaultHeight;
+  return placed(0, 0, width, height);
+}
+
+void VornBrassvelourEditor::setRectForScale() {
+  const CRect area = panelArea();
   rect.top = 0;
   rect.left = 0;
-  rect.right = static_cast<std::int16_t>(std::lround(width * editorScale()));
-  rect.bottom = static_cast<std::int16_t>(std::lround(height * editorScale()));
+  rect.right = static_cast<std::int16_t>(pointsToPixels(area.width(), editorScale()));
+  rect.bottom = static_cast<std::int16_t>(pointsToPixels(area.height(), editorScale()));
 }
 
 bool VornBrassvelourEditor::getRect(ERect** out) {
@@ -92,11 +98,11 @@ void VornBrassvelourEditor::applyScaleChoice(const ScaleSetting& setting) {
   const double wanted = setting.followScreen ? screenScale() : setting.scale;
   scaleAtNextOpen = 0;
   if (wanted == editorScale()) return;
-  const long width = std::lround(kDefaultWidth * wanted);
-  const long height = std::lround(kDefaultHeight * wanted);
+  const CRect area = panelArea();
   auto* effectX = static_cast<AudioEffectX*>(effect);
   // Only a host that resized its window gets a larger editor in it.
-  if (effectX->sizeWindow(static_cast<VstInt32>(width), static_cast<VstInt32>(height)))
+  if (effectX->sizeWindow(static_cast<VstInt32>(pointsToPixels(area.width(), wanted)),
+                          static_cast<VstInt32>(pointsToPixels(area.height(), wanted))))
     scaleAtReopen = wanted;
   else
     scaleAtNextOpen = wanted;
@@ -138,14 +144,12 @@ bool VornBrassvelourEditor::open(void* parentWindow) {
   AEffGUIEditor::open(parentWindow);
   setKnobMode(2);
   loadBitmaps();
-  CBitmap* background = art[panel::kBackground];
   if (scaleAtNextOpen != 0) {
     scale = scaleAtNextOpen;
     scaleAtNextOpen = 0;
   }
-  const long width = background->getWidth() > 0 ? background->getWidth() : kDefaultWidth;
-  const long height = background->getHeight() > 0 ? background->getHeight() : kDefaultHeight;
-  frame = new CFrame(placed(0, 0, width, height), parentWindow, this, editorScale());
+  const CRect area = panelArea();
+  frame = new CFrame(area, parentWindow, this, editorScale());
   // No window (no such parent, no X server, a display we cannot draw on):
   // the host must not show an empty frame.
   if (!frame->getPlatform()) {
@@ -153,10 +157,10 @@ bool VornBrassvelourEditor::open(void* parentWindow) {
     return false;
   }
   frame->addView(new SizeMenuView(
-      placed(0, 0, width, height), [] { return readScaleSetting(scaleSettingsPath()); },
+      area, [] { return readScaleSetting(scaleSettingsPath()); },
       [this] { return scaleAtNextOpen != 0; },
       [this](const ScaleSetting& setting) { applyScaleChoice(setting); }));
-  frame->setBackground(background);
+  frame->setBackground(art[panel::kBackground]);
   art[panel::kSmallKnob]->setTransparentColor(kWhiteCColor);
   addControls();
   splash->showNag();

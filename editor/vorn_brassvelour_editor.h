@@ -66,6 +66,8 @@ class VornBrassvelourEditor : public AEffGUIEditor, public CControlListener, pub
   // Device pixels per point, fixed on first use: before the host first asks
   // for the rectangle, so the rectangle never changes under it.
   double editorScale();
+  // The panel's size in points: its background's.
+  CRect panelArea() const;
   void setRectForScale();
   void applyScaleChoice(const ScaleSetting& setting);
   // Reopens at a new size the host agreed to, outside any event handling.

@@ -396,8 +396,8 @@ std::optional<PopupChoice> COptionMenu::runPopup(PopupMenu& tree, const PopupPla
   // pointer over, so that releasing it on an item chooses that item.
   if (frame->getPlatform()) frame->getPlatform()->releasePointer();
   COptionMenuScheme defaultScheme;
-  PopupMenuSession popup(
-      *windows, tree, scheme ? *scheme : defaultScheme, [frame] { frame->doIdleStuff(); }, scale);
+  PopupMenuSession popup(*windows, tree, scheme ? *scheme : defaultScheme,
+                         [frame] { frame->doIdleStuff(); });
   session = &popup;
   popupState = PopupState::kOpen;
   std::optional<PopupChoice> choice =

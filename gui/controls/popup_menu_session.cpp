@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "gui/controls/coption_menu_scheme.h"
-#include "gui/controls/scaled_popup_windows.h"
 #include "gui/core/coffscreen_context.h"
+#include "gui/core/device_pixels.h"
 #include "host/vst_abi.h"
 
 namespace {
@@ -15,9 +15,8 @@ constexpr int kPrimaryButton = 1;
 }  // namespace
 
 PopupMenuSession::PopupMenuSession(PopupWindowSystem& system, PopupMenu& root,
-                                   COptionMenuScheme& scheme, std::function<void()> idle,
-                                   double scale)
-    : system(system), root(root), scheme(scheme), idle(std::move(idle)), scale(scale) {
+                                   COptionMenuScheme& scheme, std::function<void()> idle)
+    : system(system), root(root), scheme(scheme), idle(std::move(idle)) {
   measure = new COffscreenContext(nullptr, 1, 1, kTransparentCColor);
 }
 
@@ -66,17 +65,13 @@ bool PopupMenuSession::openLevel(PopupMenu& menu, const CRect& screenRect, int o
   level.openedFrom = openedFrom;
   level.window = system.openWindow(screenRect);
   if (level.window < 0) return false;
-  if (scale == 1.0) {
-    level.canvas = new COffscreenContext(nullptr, screenRect.width(), screenRect.height(),
-                                         scheme.backgroundColor);
-  } else {
-    // The window's own pixels, drawn on in points.
-    const CRect pixels = popupAreaInPixels(screenRect, scale);
-    level.canvas =
-        new COffscreenContext(nullptr, pixels.width(), pixels.height(), scheme.backgroundColor);
-    if (cairo_surface_t* surface = level.canvas->getSurface())
-      cairo_surface_set_device_scale(surface, scale, scale);
-  }
+  // The window's own pixels, drawn on in the system's coordinates.
+  const double scale = system.deviceScale();
+  const CRect pixels = pixelsRounded(screenRect, scale);
+  level.canvas =
+      new COffscreenContext(nullptr, pixels.width(), pixels.height(), scheme.backgroundColor);
+  if (cairo_surface_t* surface = level.canvas->getSurface())
+    cairo_surface_set_device_scale(surface, scale, scale);
   levels.push_back(std::move(level));
   return true;
 }

@@ -23,10 +23,9 @@ struct PopupChoice {
 class PopupMenuSession {
  public:
   // `idle` runs while no input arrives (it keeps the host and editor alive).
-  // Positions are in points; the windows are drawn at `scale` device pixels
-  // per point (the system then counts points too: ScaledPopupWindows).
+  // Positions are the system's; the windows are drawn at its device scale.
   PopupMenuSession(PopupWindowSystem& system, PopupMenu& root, COptionMenuScheme& scheme,
-                   std::function<void()> idle, double scale = 1.0);
+                   std::function<void()> idle);
   ~PopupMenuSession();
 
   // Shows the menu below `anchor` (screen coordinates) inside the monitor
@@ -75,7 +74,6 @@ class PopupMenuSession {
   PopupMenu& root;
   COptionMenuScheme& scheme;
   std::function<void()> idle;
-  double scale;
   COffscreenContext* measure = nullptr;
   std::vector<Level> levels;
   CRect workArea;

@@ -7,10 +7,6 @@
 
 #include "gui/core/popup_window_system.h"
 
-// The device pixels that `points` covers at `scale` (edges rounded, so that
-// neighbouring areas share their edges).
-CRect popupAreaInPixels(const CRect& points, double scale);
-
 class ScaledPopupWindows : public PopupWindowSystem {
  public:
   ScaledPopupWindows(std::unique_ptr<PopupWindowSystem> pixels, double scale)
@@ -22,6 +18,7 @@ class ScaledPopupWindows : public PopupWindowSystem {
   void closeWindow(long window) override { pixels->closeWindow(window); }
   // `image` is already of the window's device size.
   void show(long window, cairo_surface_t* image) override { pixels->show(window, image); }
+  double deviceScale() const override { return scale; }
   bool nextEvent(PopupEvent& event, int timeoutMs) override;
   void end() override { pixels->end(); }
 

@@ -1,11 +1,11 @@
 #include "gui/core/cbitmap.h"
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
 
 #include "gui/core/cdraw_context.h"
+#include "gui/core/device_pixels.h"
 #include "gui/core/embedded_images.h"
 #include "gui/core/image_decoder.h"
 #include "host/bundle_ref.h"
@@ -128,12 +128,14 @@ bool CBitmap::loadFromResource(long resourceID) {
 
 cairo_surface_t* CBitmap::imageForScale(double deviceScale) {
   if (resourceID <= 0 || !cgImage || deviceScale <= 1.0) return nullptr;
-  for (ScaledImage& scaled : scaledImages) {
-    if (scaled.scale != deviceScale) continue;
+  for (std::size_t i = 1; i < std::size(kDeviceScales); ++i) {
+    const double scale = kDeviceScales[i];
+    if (scale != deviceScale) continue;
+    ScaledImage& scaled = scaledImages[i - 1];
     if (!scaled.tried) {
       scaled.tried = true;
       char suffix[16];
-      std::snprintf(suffix, sizeof suffix, "@%gx", scaled.scale);
+      std::snprintf(suffix, sizeof suffix, "@%gx", scale);
       const std::string name = bitmapResourceName(resourceID) + suffix;
       std::vector<unsigned char> bytes;
       const std::string path = gBundleRef ? gBundleRef->resourcePath(name, "png") : std::string();
@@ -144,12 +146,12 @@ cairo_surface_t* CBitmap::imageForScale(double deviceScale) {
       }
       // A rendering that does not cover the 1x picture at its scale is not one.
       if (scaled.image &&
-          (cairo_image_surface_get_width(scaled.image) < std::lround(width * scaled.scale) ||
-           cairo_image_surface_get_height(scaled.image) < std::lround(height * scaled.scale))) {
+          (cairo_image_surface_get_width(scaled.image) < pointsToPixels(width, scale) ||
+           cairo_image_surface_get_height(scaled.image) < pointsToPixels(height, scale))) {
         cairo_surface_destroy(scaled.image);
         scaled.image = nullptr;
       }
-      if (scaled.image) cairo_surface_set_device_scale(scaled.image, scaled.scale, scaled.scale);
+      if (scaled.image) cairo_surface_set_device_scale(scaled.image, scale, scale);
     }
     return scaled.image ? cairo_surface_reference(scaled.image) : nullptr;
   }

@@ -13,6 +13,7 @@
 #include "gui/core/cpoint.h"
 #include "gui/core/crect.h"
 #include "gui/core/creference_counter.h"
+#include "gui/core/device_pixels.h"
 
 class CDrawContext;
 class CFrame;
@@ -74,11 +75,11 @@ class CBitmap : public CReferenceCounter {
   bool noAlpha = true;
   cairo_surface_t* pixelWorld = nullptr;
   cairo_surface_t* cgImage = nullptr;
-  // Renderings of the resource at the larger scales, loaded when first drawn.
+  // Renderings of the resource at the device scales above 1, in their
+  // order, loaded when first drawn.
   struct ScaledImage {
-    double scale = 0;
     cairo_surface_t* image = nullptr;
     bool tried = false;
   };
-  ScaledImage scaledImages[2] = {{1.5}, {2.0}};
+  ScaledImage scaledImages[std::size(kDeviceScales) - 1];
 };

@@ -131,7 +131,6 @@ class CFrame : public CViewContainer {
   bool openFlag = false;
   bool dropActive = false;
   bool updatesDisabledFlag = false;
-  bool keyboardFocused = false;
   CPoint scrollOffset;
   CRect focusRedraw;  // frame coordinates; empty when the ring has not moved
   CDrawContext* currentContext = nullptr;

@@ -1,9 +1,8 @@
 #include "gui/core/coffscreen_context.h"
 
-#include <cmath>
-
 #include "gui/core/cbitmap.h"
 #include "gui/core/cframe.h"
+#include "gui/core/device_pixels.h"
 
 namespace {
 
@@ -26,7 +25,7 @@ COffscreenContext::COffscreenContext(CFrame* frame, long width, long height,
   // A frame's offscreen has the frame's pixels per point, so what it holds
   // stays sharp when copied to the window.
   const double scale = frame ? frame->getScale() : 1.0;
-  cairo_surface_t* buffer = newBuffer(std::lround(width * scale), std::lround(height * scale));
+  cairo_surface_t* buffer = newBuffer(pointsToPixels(width, scale), pointsToPixels(height, scale));
   if (scale != 1.0) cairo_surface_set_device_scale(buffer, scale, scale);
   attachSurface(buffer);
   cairo_surface_destroy(buffer);

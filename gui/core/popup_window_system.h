@@ -53,6 +53,9 @@ class PopupWindowSystem {
   virtual void closeWindow(long window) = 0;
   // Shows `image` (an ARGB32 image surface of the window's size) in `window`.
   virtual void show(long window, cairo_surface_t* image) = 0;
+  // Device pixels per unit of the coordinates above: the windows' images
+  // have this many pixels for each.
+  virtual double deviceScale() const { return 1.0; }
   // The next input event, waiting up to `timeoutMs`; false when none came.
   virtual bool nextEvent(PopupEvent& event, int timeoutMs) = 0;
   // Closes every window and releases the grab; safe to call more than once.

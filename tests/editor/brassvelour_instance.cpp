@@ -1,9 +1,13 @@
 #include "brassvelour_instance.h"
 
+#include <xkbcommon/xkbcommon-keysyms.h>
+
 #include <atomic>
 #include <mutex>
+#include <thread>
 
 #include "host_idle.h"
+#include "x_test_server.h"
 
 namespace {
 
@@ -63,6 +67,29 @@ void BrassvelourInstance::idleFor(int milliseconds) {
   idleEditorFor(effect->getAeffect(), milliseconds);
 }
 
+void BrassvelourInstance::idleWhile(const std::string& display, int idleMs, int afterMs,
+                                    const std::function<void(XTestClient&)>& hand) {
+  std::thread thread([&] {
+    XTestClient other(display);
+    hand(other);
+  });
+  idleFor(idleMs);
+  thread.join();
+  idleFor(afterMs);
+}
+
+void BrassvelourInstance::processRampingUntil(const std::atomic<bool>& running, VstInt32 index,
+                                              float low, float step,
+                                              std::chrono::microseconds pause) {
+  float level = low;
+  while (running) {
+    process(64, level);
+    level = level > 0.8f ? low : level + step;
+    effect->getAeffect()->setParameter(effect->getAeffect(), index, level);
+    if (pause.count() > 0) std::this_thread::sleep_for(pause);
+  }
+}
+
 void BrassvelourInstance::process(int frames, float level) {
   std::vector<float> left(frames), right(frames), outLeft(frames), outRight(frames);
   for (int i = 0; i < frames; ++i) left[i] = right[i] = (i / 24) % 2 ? level : -level;
@@ -77,4 +104,10 @@ std::vector<std::string> BrassvelourInstance::takeHostCalls() {
   std::vector<std::string> taken;
   taken.swap(gCalls);
   return taken;
+}
+
+void chooseInMenu(XTestClient& hand, int downs) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (int i = 0; i < downs; ++i) hand.tapKey(XKB_KEY_Down);
+  hand.tapKey(XKB_KEY_Return);
 }

@@ -3,6 +3,8 @@
 // processed on demand (from any thread).
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -10,6 +12,8 @@
 
 #include "vorn_brassvelour.h"
 #include "vorn_brassvelour_editor.h"
+
+class XTestClient;
 
 class BrassvelourInstance {
  public:
@@ -24,8 +28,17 @@ class BrassvelourInstance {
   static void acceptResize(bool accept);
   // effEditIdle at 60 Hz.
   void idleFor(int milliseconds);
+  // The user's hand moves on its own connection to `display` while the host
+  // idles the editor for `idleMs`, then `afterMs` more once the hand is done.
+  void idleWhile(const std::string& display, int idleMs, int afterMs,
+                 const std::function<void(XTestClient&)>& hand);
   // One block of `frames` stereo frames of a square wave of `level`.
   void process(int frames, float level);
+  // Blocks of 64 frames until `running` goes false, each followed by the host
+  // automating parameter `index` to the block's level; the level climbs from
+  // `low` by `step` and starts over past 0.8.
+  void processRampingUntil(const std::atomic<bool>& running, VstInt32 index, float low, float step,
+                           std::chrono::microseconds pause = {});
   float parameter(VstInt32 index) { return effect->getParameter(index); }
   VornBrassvelourEditor& editor() {
     return *static_cast<VornBrassvelourEditor*>(effect->getEditor());
@@ -39,3 +52,7 @@ class BrassvelourInstance {
 
   VornBrassvelour* effect;
 };
+
+// In the pop-up menu a click just opened: a moment for it to show, then Down
+// `downs` times and Return.
+void chooseInMenu(XTestClient& hand, int downs);

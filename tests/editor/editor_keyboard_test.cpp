@@ -77,8 +77,7 @@ class EditorKeyboard : public ::testing::Test, public HostDisplay {
     return focus;
   }
   void dragWhileIdling(int x, int y, int dx, int dy) {
-    std::thread hand([&] {
-      XTestClient other(server.displayName());
+    plugin.idleWhile(server.displayName(), 400, 50, [&](XTestClient& other) {
       other.movePointer(kParentX + x, kParentY + y);
       other.pressButton(1);
       for (int step = 1; step <= 5; ++step) {
@@ -87,9 +86,6 @@ class EditorKeyboard : public ::testing::Test, public HostDisplay {
       }
       other.releaseButton(1);
     });
-    plugin.idleFor(400);
-    hand.join();
-    plugin.idleFor(50);
   }
 
   // The tag of the control with the focus, or -1.
@@ -137,16 +133,10 @@ TEST_F(EditorKeyboard, KeysNoViewUsesReachTheHostAfterEveryKindOfClick) {
   EXPECT_EQ(typeSpaceAndLeft(), 2) << "after a click on a button";
   click(347, 34);
   // The menu has the keyboard while it is open, and gives it back.
-  std::thread hand([&] {
-    XTestClient other(server.displayName());
+  plugin.idleWhile(server.displayName(), 800, 50, [](XTestClient& other) {
     other.click(kParentX + 400, kParentY + 34);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    other.tapKey(XKB_KEY_Down);
-    other.tapKey(XKB_KEY_Return);
+    chooseInMenu(other, 1);
   });
-  plugin.idleFor(800);
-  hand.join();
-  plugin.idleFor(50);
   EXPECT_EQ(hostKeyPresses(), 0) << "the menu's keys";
   // (Space would open a menu that kept the keyboard, and wait there.)
   ASSERT_EQ(focusWindow(), parent) << "a click on the menu leaves the keyboard with the host";
@@ -243,16 +233,10 @@ TEST_F(EditorKeyboard, EnterOpensTheFocusedMenuAndSpaceTogglesTheFocusedButton) 
   for (int i = 0; i < 3; ++i) hostPassesKey(VKEY_TAB);
   ASSERT_EQ(focusedTag(), 9);
   const float division = plugin.parameter(9);
-  std::thread hand([&] {
-    XTestClient other(server.displayName());
+  plugin.idleWhile(server.displayName(), 800, 50, [](XTestClient& other) {
     other.tapKey(XKB_KEY_Return);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    for (int i = 0; i < 3; ++i) other.tapKey(XKB_KEY_Down);
-    other.tapKey(XKB_KEY_Return);
+    chooseInMenu(other, 3);
   });
-  plugin.idleFor(800);
-  hand.join();
-  plugin.idleFor(50);
   EXPECT_NE(plugin.parameter(9), division);
   expectOneGestureOn(9);
   EXPECT_EQ(focusedTag(), 9) << "the menu keeps the focus: Tab goes on from it";

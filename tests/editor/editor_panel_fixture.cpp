@@ -28,13 +28,7 @@ void EditorPanel::closeSplash() {
 }
 
 void EditorPanel::gesture(const std::function<void(XTestClient&)>& hand, int idleMs) {
-  std::thread thread([&] {
-    XTestClient other(server.displayName());
-    hand(other);
-  });
-  plugin.idleFor(idleMs);
-  thread.join();
-  plugin.idleFor(50);
+  plugin.idleWhile(server.displayName(), idleMs, 50, hand);
 }
 
 void EditorPanel::drag(XTestClient& hand, int x, int y, int dx, int dy) {

@@ -59,9 +59,7 @@ TEST_F(EditorPanel, EachControlChangesExactlyItsParameterInOneHostGesture) {
   gesture(
       [](XTestClient& hand) {
         hand.click(kParentX + 400, kParentY + 34);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        for (int i = 0; i < 3; ++i) hand.tapKey(XKB_KEY_Down);
-        hand.tapKey(XKB_KEY_Return);
+        chooseInMenu(hand, 3);
       },
       1200);
   expectGestureOn(9, before);
@@ -103,14 +101,7 @@ TEST_F(EditorPanel, HostAutomationMovesTheControlsAndAudioMovesTheMeters) {
 
 TEST_F(EditorPanel, ClosingAndReopeningAHundredTimesWithAudioRunning) {
   std::atomic<bool> running{true};
-  std::thread audio([&] {
-    float level = 0.1f;
-    while (running) {
-      plugin.process(64, level);
-      level = level > 0.8f ? 0.1f : level + 0.05f;
-      plugin.effect->getAeffect()->setParameter(plugin.effect->getAeffect(), 2, level);
-    }
-  });
+  std::thread audio([&] { plugin.processRampingUntil(running, 2, 0.1f, 0.05f); });
   for (int cycle = 0; cycle < 100; ++cycle) {
     plugin.dispatch(effEditClose);
     plugin.openIn(parent);

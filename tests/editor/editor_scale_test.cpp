@@ -124,8 +124,7 @@ class EditorScale : public ::testing::TestWithParam<int>, public HostDisplay {
   xcb_rectangle_t editorGeometry() { return childGeometry(*user, parent); }
   // Drives the pop-up menu that a click at (x, y) opens: `downs` times Down, then Return.
   void chooseFromMenu(BrassvelourInstance& plugin, int x, int y, int button, int downs) {
-    std::thread hand([&] {
-      XTestClient other(server.displayName());
+    plugin.idleWhile(server.displayName(), 900, 100, [&](XTestClient& other) {
       other.click(kParentX + px(x), kParentY + px(y), button);
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
       other.savePng(other.root(), std::string(ARTIFACT_DIR) + "/editor-scale-" +
@@ -134,9 +133,6 @@ class EditorScale : public ::testing::TestWithParam<int>, public HostDisplay {
       for (int i = 0; i < downs; ++i) other.tapKey(XKB_KEY_Down);
       other.tapKey(XKB_KEY_Return);
     });
-    plugin.idleFor(900);
-    hand.join();
-    plugin.idleFor(100);
   }
 
   ConfigHome home;
@@ -161,8 +157,7 @@ TEST_P(EditorScale, TheRectangleFollowsTheScreenBeforeOpenAndControlsLandAtEvery
 
   // A knob turned by dragging in device pixels moves its own parameter.
   const float delay = plugin.parameter(2);
-  std::thread hand([&] {
-    XTestClient other(server.displayName());
+  plugin.idleWhile(server.displayName(), 500, 50, [&](XTestClient& other) {
     other.movePointer(kParentX + px(249), kParentY + px(135));
     other.pressButton(1);
     for (int step = 1; step <= 8; ++step) {
@@ -171,9 +166,6 @@ TEST_P(EditorScale, TheRectangleFollowsTheScreenBeforeOpenAndControlsLandAtEvery
     }
     other.releaseButton(1);
   });
-  plugin.idleFor(500);
-  hand.join();
-  plugin.idleFor(50);
   EXPECT_NE(plugin.parameter(2), delay);
   const float mode = plugin.parameter(8);
   click(plugin, 347, 34);
@@ -222,16 +214,10 @@ class SizeMenu : public ::testing::Test, public HostDisplay {
   }
   // Opens the size menu on the background of a 100 % editor and picks 200 %.
   void chooseTwoHundred(BrassvelourInstance& plugin) {
-    std::thread hand([&] {
-      XTestClient other(server.displayName());
+    plugin.idleWhile(server.displayName(), 900, 200, [](XTestClient& other) {
       other.click(kParentX + 250, kParentY + 320, 3);
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      for (int i = 0; i < 3; ++i) other.tapKey(XKB_KEY_Down);
-      other.tapKey(XKB_KEY_Return);
+      chooseInMenu(other, 3);
     });
-    plugin.idleFor(900);
-    hand.join();
-    plugin.idleFor(200);
   }
   xcb_rectangle_t editorGeometry() { return childGeometry(*user, parent); }
   ConfigHome home;

@@ -88,14 +88,7 @@ TEST_F(EditorThreads, IdleOnOneThreadWhileAnotherOpensAndCloses) {
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
   });
-  std::thread audio([&] {
-    float level = 0.1f;
-    while (running) {
-      plugin.process(64, level);
-      level = level > 0.8f ? 0.1f : level + 0.05f;
-      plugin.effect->getAeffect()->setParameter(plugin.effect->getAeffect(), 3, level);
-    }
-  });
+  std::thread audio([&] { plugin.processRampingUntil(running, 3, 0.1f, 0.05f); });
   int opened = 0;
   for (int cycle = 0; cycle < kOpenCloseCycles; ++cycle) {
     opened += plugin.dispatch(effEditOpen, 0, 0, asHandle(parent)) == 1;
@@ -179,15 +172,8 @@ TEST_F(EditorThreads, HostileOpcodeSequencesFromTwoThreadsWhileTheUserPlays) {
       std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
     }
   };
-  std::thread audio([&] {
-    float level = 0.2f;
-    while (running) {
-      plugin.process(64, level);
-      level = level > 0.8f ? 0.2f : level + 0.1f;
-      plugin.effect->getAeffect()->setParameter(plugin.effect->getAeffect(), 2, level);
-      std::this_thread::sleep_for(std::chrono::microseconds(500));
-    }
-  });
+  std::thread audio(
+      [&] { plugin.processRampingUntil(running, 2, 0.2f, 0.1f, std::chrono::microseconds(500)); });
   // Connected here: libXau's connection set-up is not safe from two threads.
   XTestClient other(server.displayName());
   std::thread hand([&] {

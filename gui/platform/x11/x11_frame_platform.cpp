@@ -1,10 +1,10 @@
 #include "gui/platform/x11/x11_frame_platform.h"
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 
 #include "gui/core/cframe.h"
+#include "gui/core/device_pixels.h"
 #include "gui/platform/x11/x11_connection.h"
 #include "gui/platform/x11/x11_forwarded_events.h"
 #include "gui/platform/x11/x11_reply.h"
@@ -26,22 +26,6 @@ long modifierBits(std::uint16_t state) {
   if (state & XCB_MOD_MASK_1) bits |= kModAlt;
   if (state & XCB_MOD_MASK_4) bits |= kModControl;
   return bits;
-}
-
-// Points to device pixels and back: areas grow to whole pixels on either side.
-long toPixels(long points, double scale) { return std::lround(points * scale); }
-long toPoints(long pixels, double scale) { return static_cast<long>(std::floor(pixels / scale)); }
-CRect areaInPixels(const CRect& area, double scale) {
-  return CRect(static_cast<std::int32_t>(std::floor(area.left * scale)),
-               static_cast<std::int32_t>(std::floor(area.top * scale)),
-               static_cast<std::int32_t>(std::ceil(area.right * scale)),
-               static_cast<std::int32_t>(std::ceil(area.bottom * scale)));
-}
-CRect areaInPoints(const CRect& area, double scale) {
-  return CRect(static_cast<std::int32_t>(std::floor(area.left / scale)),
-               static_cast<std::int32_t>(std::floor(area.top / scale)),
-               static_cast<std::int32_t>(std::ceil(area.right / scale)),
-               static_cast<std::int32_t>(std::ceil(area.bottom / scale)));
 }
 
 }  // namespace
@@ -67,8 +51,8 @@ std::unique_ptr<CFramePlatform> X11FramePlatform::create(CFrame& frame, std::uin
   }
   std::unique_ptr<X11FramePlatform> platform(
       new X11FramePlatform(frame, connection.release(), screen));
-  status = platform->openWindow(parent, toPixels(frame.getWidth(), platform->scale),
-                                toPixels(frame.getHeight(), platform->scale));
+  status = platform->openWindow(parent, pointsToPixels(frame.getWidth(), frame.getScale()),
+                                pointsToPixels(frame.getHeight(), frame.getScale()));
   if (status != PlatformStatus::kOk) return nullptr;
   return platform;
 }
@@ -78,7 +62,6 @@ X11FramePlatform::X11FramePlatform(CFrame& frame, xcb_connection_t* connection,
     : frame(frame),
       connection(connection),
       screen(screen),
-      scale(frame.getScale()),
       keyboard(std::make_unique<X11Keyboard>(connection)),
       cursors(std::make_unique<X11Cursors>(connection, screen)) {}
 
@@ -157,7 +140,7 @@ PlatformStatus X11FramePlatform::openWindow(std::uint32_t parent, long width, lo
 bool X11FramePlatform::resizeBackBuffer(long widthPixels, long heightPixels) {
   if (!backBuffer->resize(widthPixels, heightPixels)) return false;
   // The views draw in points; the surface has scale pixels for each.
-  cairo_surface_set_device_scale(backBuffer->surface(), scale, scale);
+  cairo_surface_set_device_scale(backBuffer->surface(), frame.getScale(), frame.getScale());
   return true;
 }
 
@@ -172,7 +155,8 @@ void X11FramePlatform::presentDrawing(const std::vector<CRect>& areas) {
   if (!usable() || !surface) return;
   const CRect bounds(0, 0, cairo_image_surface_get_width(surface),
                      cairo_image_surface_get_height(surface));
-  for (const CRect& area : areas) backBuffer->present(areaInPixels(area, scale).bound(bounds));
+  for (const CRect& area : areas)
+    backBuffer->present(pixelsCovering(area, frame.getScale()).bound(bounds));
   xcb_flush(connection);
 }
 
@@ -183,7 +167,8 @@ CPoint X11FramePlatform::pointerLocation() {
   XcbReply<xcb_query_pointer_reply_t> reply(
       xcb_query_pointer_reply(connection, xcb_query_pointer(connection, window), nullptr));
   if (!reply || !reply->same_screen) return CPoint();
-  return CPoint(toPoints(reply->win_x, scale), toPoints(reply->win_y, scale));
+  return CPoint(pixelToPoint(reply->win_x, frame.getScale()),
+                pixelToPoint(reply->win_y, frame.getScale()));
 }
 
 long X11FramePlatform::pointerButtons() {
@@ -251,8 +236,8 @@ void X11FramePlatform::setCursor(CCursorType type) {
 bool X11FramePlatform::isVisible() { return usable() && mapped; }
 
 bool X11FramePlatform::resize(long width, long height) {
-  width = std::clamp(toPixels(width, scale), 1L, 32767L);
-  height = std::clamp(toPixels(height, scale), 1L, 32767L);
+  width = std::clamp(pointsToPixels(width, frame.getScale()), 1L, 32767L);
+  height = std::clamp(pointsToPixels(height, frame.getScale()), 1L, 32767L);
   if (usable()) {
     const std::uint32_t size[2] = {static_cast<std::uint32_t>(width),
                                    static_cast<std::uint32_t>(height)};
@@ -330,8 +315,9 @@ void X11FramePlatform::handle(const xcb_generic_event_t& event) {
     case XCB_EXPOSE: {
       const auto& expose = *reinterpret_cast<const xcb_expose_event_t*>(&event);
       if (expose.window != window) break;
-      const CRect area = areaInPoints(
-          CRect(expose.x, expose.y, expose.x + expose.width, expose.y + expose.height), scale);
+      const CRect area = pointsCovering(
+          CRect(expose.x, expose.y, expose.x + expose.width, expose.y + expose.height),
+          frame.getScale());
       if (const std::optional<CRect> run = exposed.add(area, expose.count))
         frame.platformDraw(nullptr, &*run);
       break;
@@ -379,7 +365,8 @@ void X11FramePlatform::handle(const xcb_generic_event_t& event) {
 
 void X11FramePlatform::handleButton(const xcb_button_press_event_t& press) {
   if (press.event != window) return;
-  const CPoint where(toPoints(press.event_x, scale), toPoints(press.event_y, scale));
+  const CPoint where(pixelToPoint(press.event_x, frame.getScale()),
+                     pixelToPoint(press.event_y, frame.getScale()));
   const long modifiers = modifierBits(press.state);
   switch (press.detail) {
     case 1:

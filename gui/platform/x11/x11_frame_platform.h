@@ -71,7 +71,6 @@ class X11FramePlatform : public CFramePlatform {
   CFrame& frame;
   xcb_connection_t* connection;
   xcb_screen_t* screen;
-  double scale;  // device pixels per point
   xcb_window_t window = XCB_NONE;
   xcb_gcontext_t gc = XCB_NONE;
   std::uint8_t depth = 24;

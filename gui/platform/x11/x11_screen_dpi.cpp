@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "gui/core/setting_lines.h"
 #include "gui/platform/x11/x11_connection.h"
 #include "gui/platform/x11/x11_reply.h"
 #include "gui/platform/x11_platform.h"
@@ -18,23 +19,15 @@ constexpr std::uint32_t kMaxResourceWords = 64 * 1024;
 }  // namespace
 
 double xftDpiFromResources(std::string_view resources) {
-  std::size_t start = 0;
-  while (start < resources.size()) {
-    std::size_t end = resources.find('\n', start);
-    if (end == std::string_view::npos) end = resources.size();
-    std::string_view line = resources.substr(start, end - start);
-    start = end + 1;
-    constexpr std::string_view kName = "Xft.dpi:";
-    if (line.substr(0, kName.size()) != kName) continue;
-    std::string_view value = line.substr(kName.size());
-    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
-      value.remove_prefix(1);
-    // from_chars reads the same whatever locale the host has set.
-    double dpi = 0;
-    if (std::from_chars(value.data(), value.data() + value.size(), dpi).ec != std::errc()) return 0;
-    return dpi > 0 && dpi < 10000 ? dpi : 0;
-  }
-  return 0;
+  std::optional<std::string_view> value = firstSettingValue(resources, "Xft.dpi:");
+  if (!value) return 0;
+  while (!value->empty() && (value->front() == ' ' || value->front() == '\t'))
+    value->remove_prefix(1);
+  // from_chars reads the same whatever locale the host has set.
+  double dpi = 0;
+  if (std::from_chars(value->data(), value->data() + value->size(), dpi).ec != std::errc())
+    return 0;
+  return dpi > 0 && dpi < 10000 ? dpi : 0;
 }
 
 double x11ScreenDpi() {

@@ -6,9 +6,8 @@
 #include <cstring>
 #include <memory>
 
-#include <cmath>
-
 #include "gui/core/cframe.h"
+#include "gui/core/device_pixels.h"
 #include "gui/platform/uri_list.h"
 #include "gui/platform/x11/x11_reply.h"
 
@@ -103,9 +102,8 @@ CPoint XdndTarget::framePoint(std::uint32_t packed) {
   XcbReply<xcb_translate_coordinates_reply_t> reply(
       xcb_translate_coordinates_reply(connection, cookie, nullptr));
   if (!reply) return lastPoint;
-  const double scale = frame.getScale();
-  return CPoint(static_cast<std::int32_t>(std::floor(reply->dst_x / scale)),
-                static_cast<std::int32_t>(std::floor(reply->dst_y / scale)));
+  return CPoint(pixelToPoint(reply->dst_x, frame.getScale()),
+                pixelToPoint(reply->dst_y, frame.getScale()));
 }
 
 void XdndTarget::onPosition(const xcb_client_message_event_t& message) {
