@@ -9,6 +9,7 @@
 #include "gui/controls/cvu_meter.h"
 #include "gui/core/cframe.h"
 #include "gui/platform/x11/x11_frame_platform.h"
+#include "gui/platform/x11/x11_reply.h"
 #include "x_test_server.h"
 
 namespace {
@@ -24,8 +25,10 @@ class EditorMeterRedraw : public ::testing::Test, public HostDisplay {
     plugin.openIn(parent);
     plugin.idleFor(100);
     user->click(kCloseStripX, kCloseStripY);
-    plugin.idleFor(50);
     CFrame* frame = plugin.editor().getFrame();
+    // Closing the splash presents its area: let that happen before counting.
+    for (int i = 0; i < 300 && frame->getModalView(); ++i) plugin.idleFor(10);
+    ASSERT_EQ(frame->getModalView(), nullptr) << "the splash did not close";
     platform = static_cast<X11FramePlatform*>(frame->getPlatform());
     for (long i = 0; i < frame->getNbViews() && !meter; ++i)
       if (frame->getView(i)->isTypeOf("CVuMeter"))
@@ -51,6 +54,9 @@ class EditorMeterRedraw : public ::testing::Test, public HostDisplay {
     return sent;
   }
   std::uint64_t meterLook() {
+    // The editor draws on its own connection: the server must have carried
+    // that out before the user's connection reads the pixels back.
+    syncWithServer(platform->xcbConnection());
     user->sync();
     return user->areaHash(parent, area.left, area.top, area.width(), area.height());
   }
