@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "stereo_render.h"
@@ -172,8 +173,9 @@ TEST(StereoKernel, PackedLoopMatchesScalarLoopBitForBit) {
 
 #endif
 
-// Every kernel the processor runs must give the scalar loop's bits, for both
-// ways the delay moves.
+// Every kernel the processor runs must give the scalar loop's bits and peaks,
+// for both ways the delay moves, also when the host passes one buffer for both
+// outputs (the right channel is what stays there).
 TEST(StereoRender, EveryKernelGivesTheScalarBits) {
   constexpr int kRing = 1024, kSpan = 4096, kFrames = 777;
   std::vector<float> inLeft(kFrames), inRight(kFrames);
@@ -184,12 +186,16 @@ TEST(StereoRender, EveryKernelGivesTheScalarBits) {
   struct Run {
     std::vector<float> outLeft, outRight, ring;
     vorn::DelayMotion motion;
+    float inputPeak, outputPeak;
   };
-  auto run = [&](vorn::Kernel kernel, bool analog) {
+  auto run = [&](vorn::Kernel kernel, bool analog, bool oneOutput) {
     Run r{std::vector<float>(kFrames),
           std::vector<float>(kFrames),
           std::vector<float>(2 * kRing, 0.0f),
-          {}};
+          {},
+          0.0f,
+          0.0f};
+    float* right = oneOutput ? r.outLeft.data() : r.outRight.data();
     vorn::FrameState state{7u, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     vorn::DelayMotion& m = r.motion;
     m.current = 10.0;
@@ -201,7 +207,7 @@ TEST(StereoRender, EveryKernelGivesTheScalarBits) {
       const vorn::BlockConstants piece{inLeft.data() + done,
                                        inRight.data() + done,
                                        r.outLeft.data() + done,
-                                       r.outRight.data() + done,
+                                       right + done,
                                        r.ring.data(),
                                        kRing,
                                        kSpan,
@@ -216,18 +222,25 @@ TEST(StereoRender, EveryKernelGivesTheScalarBits) {
                                        0.5};
       vorn::render_block(kernel, piece, state, m, std::min(100, kFrames - done));
     }
+    r.inputPeak = state.inputPeak;
+    r.outputPeak = state.outputPeak;
     return r;
   };
   for (bool analog : {false, true}) {
-    const Run scalar = run(vorn::Kernel::kScalar, analog);
-    for (const vorn::Kernel kernel : vorn::kAllKernels) {
-      if (!vorn::kernel_available(kernel)) continue;
-      const Run other = run(kernel, analog);
-      SCOPED_TRACE(vorn::kernel_name(kernel));
-      EXPECT_TRUE(sameBits(scalar.outLeft, other.outLeft)) << analog;
-      EXPECT_TRUE(sameBits(scalar.outRight, other.outRight)) << analog;
-      EXPECT_TRUE(sameBits(scalar.ring, other.ring)) << analog;
-      EXPECT_EQ(scalar.motion.current, other.motion.current);
+    for (bool oneOutput : {false, true}) {
+      const Run scalar = run(vorn::Kernel::kScalar, analog, oneOutput);
+      for (const vorn::Kernel kernel : vorn::kAllKernels) {
+        if (!vorn::kernel_available(kernel)) continue;
+        const Run other = run(kernel, analog, oneOutput);
+        SCOPED_TRACE(std::string(vorn::kernel_name(kernel)) + (analog ? " analog" : " linear") +
+                     (oneOutput ? ", one output buffer" : ""));
+        EXPECT_TRUE(sameBits(scalar.outLeft, other.outLeft));
+        EXPECT_TRUE(sameBits(scalar.outRight, other.outRight));
+        EXPECT_TRUE(sameBits(scalar.ring, other.ring));
+        EXPECT_EQ(scalar.motion.current, other.motion.current);
+        EXPECT_EQ(scalar.inputPeak, other.inputPeak);
+        EXPECT_EQ(scalar.outputPeak, other.outputPeak);
+      }
     }
   }
 }
