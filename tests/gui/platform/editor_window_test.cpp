@@ -5,7 +5,9 @@
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <thread>
 
@@ -135,6 +137,25 @@ TEST_F(EditorWindow, AClickDuringADragReachesItsViewAfterTheRelease) {
   });
   EXPECT_EQ(log(), (std::vector<std::string>{"drag mouse 200,100 buttons 1", "drag released 20,30",
                                              "a mouse 20,30 buttons 4"}));
+}
+
+// Held still, a drag sleeps until the server has news instead of spinning
+// on the host's thread.
+TEST_F(EditorWindow, AHeldDragWaitsForInputInsteadOfSpinning) {
+  auto threadCpu = [] {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+  };
+  const auto cpuBefore = threadCpu();
+  const auto wallBefore = std::chrono::steady_clock::now();
+  dragOnTheDragView(
+      [](XTestClient&) { std::this_thread::sleep_for(std::chrono::milliseconds(300)); });
+  const auto cpu = threadCpu() - cpuBefore;
+  const auto wall = std::chrono::steady_clock::now() - wallBefore;
+  ASSERT_EQ(log().back(), "drag released 200,100");
+  EXPECT_LT(cpu, wall / 3) << "busy for " << std::chrono::duration<double, std::milli>(cpu).count()
+                           << " ms of " << std::chrono::duration<double, std::milli>(wall).count();
 }
 
 TEST_F(EditorWindow, OnlyDirtyViewsAreRedrawnAndOnlyTheirPixelsPresented) {
