@@ -14,6 +14,7 @@
 #include "editor_host.h"
 #include "gui/core/cframe.h"
 #include "gui/platform/x11/x11_frame_platform.h"
+#include "gui/platform/x11/x11_reply.h"
 
 namespace {
 
@@ -89,6 +90,9 @@ TEST_F(EditorWindow, WheelTurnsReachTheViewUnderThePointer) {
 TEST_F(EditorWindow, KeysReachTheFocusViewAndTabWalksTheFocus) {
   // A focused view that takes keys brings the keyboard to the window.
   probe.frame()->setFocusView(&probe.view(1));
+  // The user types on another connection: only once the server has given
+  // the window the focus do the keys go there.
+  syncWithServer(static_cast<X11FramePlatform*>(probe.frame()->getPlatform())->xcbConnection());
   user->tapKey(XKB_KEY_x);
   user->tapKey(XKB_KEY_Tab);
   user->tapKey(XKB_KEY_Left);
