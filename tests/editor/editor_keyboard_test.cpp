@@ -45,8 +45,10 @@ class EditorKeyboard : public ::testing::Test, public HostDisplay {
     plugin.idleFor(50);
   }
   // Key presses the host's window saw since the last call; every release
-  // it saw must belong to one of them.
-  int hostKeyPresses() {
+  // it saw must belong to one of them. A menu closes on the press of Return
+  // and lets the keyboard go: the release that follows is the host's, as
+  // with any X menu, unless the server had it before the menu let go.
+  int hostKeyPresses(bool aMenuClosed = false) {
     user->sync();
     int presses = 0, releases = 0;
     while (xcb_generic_event_t* event = xcb_poll_for_event(user->connection())) {
@@ -58,7 +60,8 @@ class EditorKeyboard : public ::testing::Test, public HostDisplay {
       }
       std::free(event);
     }
-    EXPECT_EQ(releases, presses) << "the host saw a release without its press";
+    EXPECT_EQ(releases, presses + (aMenuClosed && releases > presses))
+        << "the host saw a release without its press";
     return presses;
   }
   // Types Space and Left (`lefts` times); how many of them reached the host.
@@ -137,7 +140,7 @@ TEST_F(EditorKeyboard, KeysNoViewUsesReachTheHostAfterEveryKindOfClick) {
     other.click(kParentX + 400, kParentY + 34);
     chooseInMenu(other, 1);
   });
-  EXPECT_EQ(hostKeyPresses(), 0) << "the menu's keys";
+  EXPECT_EQ(hostKeyPresses(true), 0) << "the menu's keys";
   // (Space would open a menu that kept the keyboard, and wait there.)
   ASSERT_EQ(focusWindow(), parent) << "a click on the menu leaves the keyboard with the host";
   EXPECT_EQ(typeSpaceAndLeft(), 2) << "after the menu";
