@@ -1,6 +1,7 @@
 #include "brassvelour_ui.h"
 
 #include <lv2/atom/atom.h>
+#include <lv2/log/log.h>
 #include <lv2/options/options.h>
 #include <lv2/parameters/parameters.h>
 #include <lv2/urid/urid.h>
@@ -9,6 +10,7 @@
 
 #include "gui/core/cframe.h"
 #include "gui/core/cframe_platform.h"
+#include "gui/core/platform_status.h"
 #include "vorn_brassvelour.h"
 #include "vorn_brassvelour_editor.h"
 
@@ -40,12 +42,25 @@ float optionSampleRate(const LV2_Feature* const* features) {
 }
 
 bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The host shows a null UI as "no GUI"; its log (Ardour's log window, jalv's
+// terminal) is where the user can read why.
+void logOpenFailure(const LV2_Feature* const* features, const char* why) {
+  const auto* log = static_cast<const LV2_Log_Log*>(feature(features, LV2_LOG__log));
+  const auto* map = static_cast<const LV2_URID_Map*>(feature(features, LV2_URID__map));
+  if (!log || !log->printf || !map || !map->map) return;
+  log->printf(log->handle, map->map(map->handle, LV2_LOG__Error),
+              "brassvelour: the editor could not open: %s\n", why);
+}
 }  // namespace
 
 BrassvelourUi* BrassvelourUi::create(LV2UI_Write_Function write, LV2UI_Controller controller,
                                      const LV2_Feature* const* features, LV2UI_Widget* widget) {
   void* parent = const_cast<void*>(feature(features, LV2_UI__parent));
-  if (!parent) return nullptr;
+  if (!parent) {
+    logOpenFailure(features, platformStatusText(PlatformStatus::kNoParentWindow));
+    return nullptr;
+  }
   try {
     VornBrassvelourEditor::install();
     std::unique_ptr<BrassvelourUi> ui(new BrassvelourUi(
@@ -55,9 +70,16 @@ BrassvelourUi* BrassvelourUi::create(LV2UI_Write_Function write, LV2UI_Controlle
       ui->host_.setSampleRate(ui->effect_->getSampleRate());
     }
     const auto* resize = static_cast<const LV2UI_Resize*>(feature(features, LV2_UI__resize));
-    if (!ui->open(parent, resize, widget)) return nullptr;
+    if (!ui->open(parent, resize, widget)) {
+      const PlatformStatus status =
+          ui->editor_ ? ui->editor_->getOpenStatus() : PlatformStatus::kOk;
+      logOpenFailure(features, status == PlatformStatus::kOk ? "the editor could not be made"
+                                                             : platformStatusText(status));
+      return nullptr;
+    }
     return ui.release();
   } catch (...) {
+    logOpenFailure(features, "the editor could not be made");
     return nullptr;
   }
 }
