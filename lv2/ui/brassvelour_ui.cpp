@@ -43,8 +43,8 @@ float optionSampleRate(const LV2_Feature* const* features) {
 
 bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-// The host shows a null UI as "no GUI"; its log (Ardour's log window, jalv's
-// terminal) is where the user can read why.
+// A host only learns that there is no panel; its log, when it gives one, is
+// where the user can read why.
 void logOpenFailure(const LV2_Feature* const* features, const char* why) {
   const auto* log = static_cast<const LV2_Log_Log*>(feature(features, LV2_LOG__log));
   const auto* map = static_cast<const LV2_URID_Map*>(feature(features, LV2_URID__map));
