@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "audio_buffers.h"
@@ -29,6 +30,8 @@ constexpr double kMaxAutoTailSeconds = 60.0;
 // The silence held back in memory is bounded whatever the rate and channels
 // (256 MB of floats); past that the silence counts as long enough.
 constexpr std::int64_t kMaxHeldSamples = std::int64_t{64} << 20;
+
+std::string seconds(double value) { return std::to_string(std::lround(value)) + " s"; }
 
 double toDecibels(float peak) { return peak > 0 ? 20.0 * std::log10(peak) : -INFINITY; }
 
@@ -90,13 +93,13 @@ class OutputStage {
   OutputStage(AudioWriter& writer, int channels) : writer_(writer), channels_(channels) {}
 
   void write(const std::vector<float>& block, std::int64_t frames, bool holdBack) {
-    if (!holdBack) flushHeld(heldFrames());
     if (holdBack) {
       held_.insert(held_.end(), block.begin(),
                    block.begin() + static_cast<std::ptrdiff_t>(frames * channels_));
-    } else {
-      writer_.write(block.data(), frames);
+      return;
     }
+    flushHeld(heldFrames());
+    writer_.write(block.data(), frames);
   }
   std::int64_t heldFrames() const { return static_cast<std::int64_t>(held_.size()) / channels_; }
   void flushHeld(std::int64_t frames) {
@@ -270,7 +273,10 @@ void showProgress(ProgressBar& progress, const RenderSpan& span, std::int64_t fr
     progress.update(frame, span.soundEnd + span.fixedTail, "tail");
   } else {
     // How long the tail lasts is not known until the output has fallen silent.
-    progress.update(frame - span.soundEnd, -1, "tail (until 5 s of silence, at most 60 s)");
+    static const std::string kAutoTail = "tail (until " + seconds(kSilenceSeconds) +
+                                         " of silence, at most " + seconds(kMaxAutoTailSeconds) +
+                                         ")";
+    progress.update(frame - span.soundEnd, -1, kAutoTail);
   }
 }
 
