@@ -1,6 +1,7 @@
 // vsthost's state files: what --save-state writes, what --state reads back,
 // and that a file that does not fit is refused before anything changes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -119,6 +120,23 @@ TEST(VsthostState, ReplacesAnExistingFileWholeOrNotAtAll) {
   EXPECT_EQ(intoFolder.exitCode, 1);
   EXPECT_NE(intoFolder.err.find("cannot write the state to"), std::string::npos) << intoFolder.err;
   EXPECT_EQ(folder.entries().size(), 1u);
+
+  // A new file gets what the user's umask leaves; a link loop is refused for
+  // what it is, and leaves nothing behind.
+  const std::string fresh = folder.file("fresh.state");
+  const mode_t umaskBefore = umask(077);
+  const int savedFresh = runVsthost({"info", PROBE_PLUGIN, "--save-state", fresh}).exitCode;
+  umask(umaskBefore);
+  ASSERT_EQ(savedFresh, 0);
+  EXPECT_EQ(std::filesystem::status(fresh).permissions(), std::filesystem::perms(0600));
+  const std::string loop = folder.file("loop.state");
+  std::filesystem::create_symlink("loop-back.state", loop);
+  std::filesystem::create_symlink("loop.state", folder.file("loop-back.state"));
+  const RunResult looped = runVsthost({"info", PROBE_PLUGIN, "--save-state", loop});
+  EXPECT_EQ(looped.exitCode, 1);
+  EXPECT_NE(looped.err.find("Too many levels of symbolic links"), std::string::npos) << looped.err;
+  EXPECT_EQ(folder.entries().size(), 4u);  // s.state, fresh.state and the two links
+
   EXPECT_EQ(runVsthost({"info", PROBE_PLUGIN, "--state", folder.file("none")}).err,
             "vsthost: no such state file: " + folder.file("none") + "\n");
 }
