@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "gui/core/cframe.h"
 #include "host_idle.h"
 #include "x_test_server.h"
 
@@ -65,6 +66,15 @@ void BrassvelourInstance::acceptResize(bool accept) { gAcceptsResize = accept; }
 
 void BrassvelourInstance::idleFor(int milliseconds) {
   idleEditorFor(effect->getAeffect(), milliseconds);
+}
+
+bool BrassvelourInstance::idleUntilTheSplashHasGone() {
+  auto splashShown = [this] {
+    CFrame* frame = editor().getFrame();
+    return frame && frame->getModalView();
+  };
+  for (int i = 0; i < 300 && splashShown(); ++i) idleFor(10);
+  return !splashShown();
 }
 
 void BrassvelourInstance::idleWhile(const std::string& display, int idleMs, int afterMs,

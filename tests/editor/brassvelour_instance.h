@@ -28,6 +28,9 @@ class BrassvelourInstance {
   static void acceptResize(bool accept);
   // effEditIdle at 60 Hz.
   void idleFor(int milliseconds);
+  // Idles until the splash a click closed has gone (a loaded machine may
+  // deliver the click late), for about 5 s at most; false if it stayed.
+  bool idleUntilTheSplashHasGone();
   // The user's hand moves on its own connection to `display` while the host
   // idles the editor for `idleMs`, then `afterMs` more once the hand is done.
   void idleWhile(const std::string& display, int idleMs, int afterMs,

@@ -25,10 +25,9 @@ class EditorMeterRedraw : public ::testing::Test, public HostDisplay {
     plugin.openIn(parent);
     plugin.idleFor(100);
     user->click(kCloseStripX, kCloseStripY);
-    CFrame* frame = plugin.editor().getFrame();
     // Closing the splash presents its area: let that happen before counting.
-    for (int i = 0; i < 300 && frame->getModalView(); ++i) plugin.idleFor(10);
-    ASSERT_EQ(frame->getModalView(), nullptr) << "the splash did not close";
+    ASSERT_TRUE(plugin.idleUntilTheSplashHasGone());
+    CFrame* frame = plugin.editor().getFrame();
     platform = static_cast<X11FramePlatform*>(frame->getPlatform());
     for (long i = 0; i < frame->getNbViews() && !meter; ++i)
       if (frame->getView(i)->isTypeOf("CVuMeter"))

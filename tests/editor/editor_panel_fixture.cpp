@@ -24,8 +24,7 @@ void EditorPanel::closeSplash() {
   const CRect splash = splashArea();
   click(splash.left + 200, splash.top + 52);
   plugin.idleFor(50);
-  // A loaded machine may deliver the click late; later counts assume it landed.
-  for (int i = 0; i < 300 && frame()->getModalView(); ++i) plugin.idleFor(10);
+  plugin.idleUntilTheSplashHasGone();  // later counts assume the click landed
   plugin.takeHostCalls();
 }
 
