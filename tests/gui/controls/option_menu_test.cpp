@@ -215,6 +215,39 @@ TEST_F(OptionMenuTest, ClosingTheEditorWhileTheMenuIsOpenReleasesTheGrab) {
   EXPECT_TRUE(windows.windows.empty());
 }
 
+// While its pop-up runs, a click that reaches the menu through the host's
+// idle opens no second edit; a menu taken out while open and put back
+// chooses again.
+TEST_F(OptionMenuTest, OneEditAtATimeAndAMenuPutBackChoosesAgain) {
+  windows.whenIdle = [&](HeadlessPopupWindows& w) {
+    if (!w.grabbed || !w.events.empty()) return;
+    click();
+    w.events.push_back(popupKey(VKEY_ESCAPE));
+  };
+  click();
+  EXPECT_EQ(log, (std::vector<std::string>{"begin 9", "end 9"}));
+
+  log.clear();
+  HeadlessPopupWindows::installFor(&windows);
+  bool taken = false;
+  windows.whenIdle = [&](HeadlessPopupWindows& w) {
+    if (!w.grabbed || taken) return;
+    taken = true;
+    menu->remember();  // ours while it is out
+    frame->removeView(menu, false);
+  };
+  click();
+  frame->addView(menu);
+  menu->forget();
+  log.clear();
+  HeadlessPopupWindows::installFor(&windows);
+  windows.whenIdle = nullptr;
+  menu->setCurrent(0);
+  windows.events = {popupKey(VKEY_DOWN), popupKey(VKEY_DOWN), popupKey(VKEY_RETURN)};
+  click();
+  EXPECT_EQ(log, (std::vector<std::string>{"begin 9", "value 4", "end 9"}));
+}
+
 TEST_F(OptionMenuTest, CurrentEntryCarriesACheckMarkAndShortcutsAreShown) {
   menu->setStyle(kCheckStyle);
   menu->setCurrent(4);
