@@ -36,6 +36,9 @@ enum Port : std::uint32_t {
   kNumPorts,
 };
 
+// The range of the sync_tempo port: the host's tempo is limited to it.
+inline constexpr double kFastestSyncTempoBpm = 1000.0;
+
 inline constexpr bool isParameterPort(std::uint32_t port) { return port < kNumParameterPorts; }
 
 }  // namespace brassvelour_lv2
