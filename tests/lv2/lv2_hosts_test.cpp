@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <regex>
+#include <set>
 
 #include "child_process.h"
 #include "lv2_ports.h"
@@ -89,20 +90,54 @@ TEST_F(Lv2Hosts, Lv2infoShowsEveryPortWithTheEffectsNamesDefaultsAndChoices) {
   }
   EXPECT_NE(ports.at(VornBrassvelour::kSync).find("lv2core#toggled"), std::string::npos);
 
-  // Every division by its name, at the value the effect maps back to it.
+  // Every division by its name spelled out, at the value the effect maps back
+  // to it; the default among them.
   const std::string& resolution = ports.at(VornBrassvelour::kResolution);
   for (int entry = 0; entry < vorn::kNumResolutions; ++entry) {
-    const std::regex point("\t\t\t([0-9.]+) = \"" + std::string(vorn::resolutions[entry]) + "\"\n");
+    const std::string label = std::regex_replace(
+        std::regex_replace(vorn::resolutions[entry], std::regex(" T$"), " triplet"),
+        std::regex(" P$"), " dotted");
+    const std::regex point("\t\t\t([0-9.]+) = \"" + label + "\"\n");
     std::smatch match;
-    ASSERT_TRUE(std::regex_search(resolution, match, point)) << vorn::resolutions[entry];
+    ASSERT_TRUE(std::regex_search(resolution, match, point)) << label;
     effect.setParameter(VornBrassvelour::kResolution, std::stof(match[1]));
     char shown[16] = {};
     effect.getParameterDisplay(VornBrassvelour::kResolution, shown);
     EXPECT_STREQ(shown, vorn::resolutions[entry]);
   }
+  EXPECT_NE(resolution.find("\t0.0 = \"1/128\""), std::string::npos) << resolution;
   const std::string& mode = ports.at(VornBrassvelour::kMode);
   EXPECT_NE(mode.find("0.0 = \"Linear\""), std::string::npos) << mode;
   EXPECT_NE(mode.find("1.0 = \"Analog\""), std::string::npos) << mode;
+}
+
+// Hosts merge choices whose names look alike (Ardour compares them loosely):
+// every port's choices differ however case and spaces are read, and the
+// default is one of them.
+TEST_F(Lv2Hosts, EveryChoiceHasANameOfItsOwnAndTheDefaultIsAChoice) {
+  const ProcessResult result = runProcess({"lv2info", brassvelour_lv2::kPluginUri}, kLv2Path);
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const std::regex point("\t\t\t(-?[0-9.]+) = \"([^\"]*)\"\n");
+  int ports = 0;
+  for (const auto& [index, section] : portSections(result.out)) {
+    std::set<std::string> names;
+    std::set<double> values;
+    for (auto it = std::sregex_iterator(section.begin(), section.end(), point);
+         it != std::sregex_iterator(); ++it) {
+      std::string name;
+      for (const char c : (*it)[2].str()) {
+        if (!std::isspace(static_cast<unsigned char>(c)))
+          name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      }
+      EXPECT_TRUE(names.insert(name).second) << "port " << index << ": " << (*it)[2];
+      values.insert(std::stod((*it)[1]));
+    }
+    if (names.empty()) continue;
+    ++ports;
+    EXPECT_EQ(values.size(), names.size()) << section;
+    EXPECT_EQ(values.count(std::stod(fieldOf(section, "Default"))), 1u) << section;
+  }
+  EXPECT_EQ(ports, 2);  // Resolution and Mode
 }
 
 TEST_F(Lv2Hosts, Lv2benchRunsItAtOneFrameAndAtLongBlocks) {
