@@ -3,6 +3,9 @@
 // drawn sharp at each scale; the pointer landing on the right control; the
 // size menu with hosts that do and do not resize.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <array>
@@ -12,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "brassvelour_instance.h"
 #include "editor_scale.h"
@@ -92,6 +96,125 @@ TEST(ScaleSetting, DamagedOrStrangeFilesFollowTheScreenAndAGoodOneRoundTrips) {
   EXPECT_EQ(xftDpiFromResources("Xft.antialias:\t1\nXft.dpi:\t144\n*color: red"), 144.0);
   EXPECT_EQ(xftDpiFromResources("Xft.dpi:"), 0.0);
   EXPECT_EQ(xftDpiFromResources("Xft.dpix:\t144"), 0.0);
+}
+
+// Runs `work` in a child process that is ended if it takes more than five
+// seconds; true when it finished in time and returned true.
+template <typename Work>
+bool finishesInTime(Work work) {
+  const pid_t child = fork();
+  if (child == 0) {
+    alarm(5);
+    _exit(work() ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::vector<std::string> leftoverTemporaries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("editor.conf.new-", 0) == 0) names.push_back(name);
+  }
+  return names;
+}
+
+// Whatever was planted where the file or its temporary goes is neither
+// waited on nor written through; a link to a regular file (as dotfile
+// managers make) is read.
+TEST(ScaleSetting, PlantedFifosAndLinksAreNeitherWaitedOnNorWrittenThrough) {
+  ConfigHome home;
+  const std::string path = scaleSettingsPath();
+  fs::create_directories(home.file().parent_path());
+  const fs::path victim = home.folder / "victim";
+  std::ofstream(victim) << "keep";
+
+  ASSERT_EQ(mkfifo((path + ".new").c_str(), 0600), 0);
+  EXPECT_TRUE(finishesInTime([&] { return writeScaleSetting(path, ScaleSetting{false, 2.0}); }));
+  fs::remove(path + ".new");
+  fs::create_symlink(victim, path + ".new");
+  ASSERT_TRUE(writeScaleSetting(path, ScaleSetting{false, 1.5}));
+  EXPECT_EQ(readScaleSetting(path).scale, 1.5);
+  fs::remove(path);
+  fs::create_symlink(victim, path);  // replaced by a file, not written through
+  ASSERT_TRUE(writeScaleSetting(path, ScaleSetting{false, 2.0}));
+  EXPECT_FALSE(fs::is_symlink(path));
+  EXPECT_EQ(readScaleSetting(path).scale, 2.0);
+  {
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep");
+  }
+  std::ofstream(victim) << "scale=1.5\n";
+  fs::remove(path);
+  fs::create_symlink(victim, path);
+  EXPECT_EQ(readScaleSetting(path).scale, 1.5);
+
+  fs::remove(path);
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  EXPECT_TRUE(finishesInTime([&] { return readScaleSetting(path).followScreen; }));
+  fs::remove(path);
+  ASSERT_EQ(mkfifo((home.folder / "fifo").c_str(), 0600), 0);
+  fs::create_symlink(home.folder / "fifo", path);
+  EXPECT_TRUE(finishesInTime([&] { return readScaleSetting(path).followScreen; }));
+  fs::remove(path);
+  fs::remove(path + ".new");
+  EXPECT_TRUE(leftoverTemporaries(home.file().parent_path()).empty());
+}
+
+// Two processes choosing at once: each save replaces the file whole, a reader
+// meanwhile always finds a complete choice, and no temporary is left.
+TEST(ScaleSetting, ConcurrentSaversLeaveOneCompleteChoice) {
+  ConfigHome home;
+  const std::string path = scaleSettingsPath();
+  ASSERT_TRUE(writeScaleSetting(path, ScaleSetting{false, 1.5}));
+  std::vector<pid_t> savers;
+  for (const double scale : {1.5, 2.0}) {
+    const pid_t child = fork();
+    if (child == 0) {
+      bool saved = true;
+      for (int i = 0; i < 300; ++i)
+        saved = writeScaleSetting(path, ScaleSetting{false, scale}) && saved;
+      _exit(saved ? 0 : 1);
+    }
+    savers.push_back(child);
+  }
+  int incomplete = 0;
+  for (int i = 0; i < 300; ++i) incomplete += readScaleSetting(path).followScreen ? 1 : 0;
+  for (const pid_t child : savers) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(incomplete, 0);
+  const std::string text = home.read();
+  EXPECT_TRUE(text.ends_with("\nscale=1.5\n") || text.ends_with("\nscale=2\n")) << text;
+  EXPECT_TRUE(leftoverTemporaries(home.file().parent_path()).empty());
+}
+
+// CR LF line ends are read; a long file is read up to 64 KiB, and what lies
+// beyond is said to be ignored when the editor's diagnostics are asked for.
+TEST(ScaleSetting, CrLfAndLongFilesAreReadAndWhatIsCutIsSaid) {
+  ConfigHome home;
+  const std::string path = scaleSettingsPath();
+  home.write("# chosen on another system\r\nscale=2\r\n");
+  EXPECT_EQ(readScaleSetting(path).scale, 2.0);
+  const std::string comment = "# " + std::string(98, 'x') + "\n";  // 100 bytes
+  std::string notes;
+  for (int i = 0; i < 100; ++i) notes += comment;
+  home.write(notes + "scale=1.5\n");  // past the first 4 KiB
+  EXPECT_EQ(readScaleSetting(path).scale, 1.5);
+
+  for (int i = 0; i < 6; ++i) notes += notes.substr(0, 10000);  // 70 KB in all
+  home.write(notes + "scale=1.5\n");
+  setenv("BRASSVELOUR_EDITOR_DEBUG", "1", 1);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(readScaleSetting(path).followScreen);
+  EXPECT_TRUE(readScaleSetting(path).followScreen);
+  const std::string said = testing::internal::GetCapturedStderr();
+  unsetenv("BRASSVELOUR_EDITOR_DEBUG");
+  EXPECT_EQ(said, "brassvelour: " + path + ": longer than 64 KiB; only its beginning was read\n");
 }
 
 class EditorScale : public ::testing::TestWithParam<int>, public HostDisplay {

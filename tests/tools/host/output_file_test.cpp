@@ -158,6 +158,27 @@ TEST(VsthostOutputFile, PartialFileOfAKilledRenderIsRemovedByTheNextRenderThere)
   EXPECT_EQ(folder.entries().size(), 12u);
 }
 
+// Naming an unnamed file goes through /proc. In a root without it (a bare
+// chroot, some containers) the output is written under a partial name
+// instead, and the render and the saved state arrive all the same.
+TEST(VsthostOutputFile, WithoutProcTheOutputsAreWrittenUnderAPartialName) {
+  const std::string hideProc = "unshare -m sh -c 'mount -t tmpfs none /proc && exec \"$0\" \"$@\"'";
+  if (runShell(hideProc + " true 2> /dev/null") != 0) {
+    GTEST_SKIP() << "no private mount namespace here (unshare -m needs privileges)";
+  }
+  ScratchFolder folder;
+  writeAudio(folder.file("in.wav"), ramp(2, kRate, 0.5));
+  const std::string err = folder.file("err.txt");
+  const int status =
+      runShell(hideProc + " \"$VSTHOST\" render '" PROBE_PLUGIN "' '" + folder.file("in.wav") +
+               "' '" + folder.file("out.wav") + "' --tail 0 --save-state '" +
+               folder.file("s.state") + "' > /dev/null 2> '" + err + "'");
+  ASSERT_EQ(status, 0) << readTextFile(err);
+  EXPECT_EQ(readAudio(folder.file("out.wav")).frames(), kRate / 2);
+  EXPECT_EQ(readTextFile(folder.file("s.state")).rfind("vsthost-state 1\n", 0), 0u);
+  EXPECT_EQ(folder.entries().size(), 4u);  // in, out, the state and err.txt: no partial file
+}
+
 // What soxi says about a file on stderr, and its length in samples.
 std::string soxiWarnings(const std::string& path, long long& frames) {
   const std::string warnings = path + ".soxi-err";
