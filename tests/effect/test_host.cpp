@@ -106,11 +106,12 @@ Plugin::~Plugin() {
   if (g_host == host_) g_host = nullptr;
 }
 
-AEffect* Plugin::createSibling() {
+AEffect* Plugin::createSibling(bool resumed) {
   g_host = host_;
   AEffect* sibling = library_.entry(hostCallback);
   if (!sibling) throw std::runtime_error("the plug-in created no effect");
   sibling->dispatcher(sibling, effOpen, 0, 0, nullptr, 0.0f);
+  if (!resumed) return sibling;
   sibling->dispatcher(sibling, effSetSampleRate, 0, 0, nullptr, 44100.0f);
   sibling->dispatcher(sibling, effMainsChanged, 0, 1, nullptr, 0.0f);
   return sibling;

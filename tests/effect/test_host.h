@@ -74,8 +74,9 @@ class Plugin {
   void controlChange(int channel, int controller, int value);
 
   // A second effect from the same image (sharing its process-wide state),
-  // created and resumed like this one; close it with closeSibling.
-  AEffect* createSibling();
+  // created like this one, and resumed at 44100 Hz unless `resumed` is false
+  // (then only opened); close it with closeSibling.
+  AEffect* createSibling(bool resumed = true);
   void closeSibling(AEffect* sibling);
 
   // Processes separate buffers in blocks of at most `blockFrames`.
