@@ -13,17 +13,6 @@ constexpr long kLeft = kMouseLeft;
 
 }  // namespace
 
-class KnobTest : public ControlTest {
- protected:
-  void SetUp() override {
-    ControlTest::SetUp();
-    knob = add(new CKnob(CRect(100, 100, 150, 150), &listener, 4, nullptr, nullptr, CPoint()));
-    knob->setValue(0.f);
-    knob->setDirty(false);
-  }
-  CKnob* knob = nullptr;
-};
-
 TEST_F(KnobTest, LinearDragOf200PixelsCoversTheRangeAndReportsTheWholeGesture) {
   drag(knob, CPoint(120, 120), kLeft, {{CPoint(120, 70), kLeft}, {CPoint(220, 20), kLeft}});
   EXPECT_FLOAT_EQ(knob->getValue(), 1.f);
@@ -31,7 +20,7 @@ TEST_F(KnobTest, LinearDragOf200PixelsCoversTheRangeAndReportsTheWholeGesture) {
   EXPECT_EQ(log[1], "value 0.25");
   EXPECT_EQ(log.back(), "end 4");
   EXPECT_EQ(listener.values.back(), 1.f);
-  EXPECT_GE(editor.idles, 2);
+  EXPECT_EQ(frame->getGesture(), nullptr);
 }
 
 // The pointer read together with the release still counts: a fast flick
