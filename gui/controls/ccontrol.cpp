@@ -102,13 +102,15 @@ bool CControl::listenerTookModifierClick(CDrawContext* context, long button) {
 }
 
 void CControl::stepValue(CDrawContext* context, float steps) {
+  const float before = value;
   value += steps * wheelInc;
   bounceValue();
-  if (isDirty() && listener) {
-    beginEdit();
-    listener->valueChanged(context, this);
-    endEdit();
-  }
+  // Compared by value, as jumpValue does: every step the value takes
+  // reaches the host, also one too small to change the picture.
+  if (value == before || !listener) return;
+  beginEdit();
+  listener->valueChanged(context, this);
+  endEdit();
 }
 
 bool CControl::wheelStep(CDrawContext* context, float distance) {
