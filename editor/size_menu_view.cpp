@@ -20,7 +20,7 @@ SizeMenuView::SizeMenuView(const CRect& size, std::function<ScaleSetting()> curr
 
 void SizeMenuView::mouse(CDrawContext* context, CPoint& where, long buttons) {
   if (buttons == -1 && context) buttons = context->getMouseButtons();
-  if (!(buttons & kMouseRight) || !parentFrame) return;
+  if (!(buttons & kMouseRight) || !parentFrame || openMenu) return;
   const ScaleSetting setting = current();
   auto* menu = new COptionMenu(CRect(where.h, where.v, where.h + 1, where.v + 1), this, -1, nullptr,
                                nullptr, kPopupStyle | kCheckStyle);
@@ -40,14 +40,28 @@ void SizeMenuView::mouse(CDrawContext* context, CPoint& where, long buttons) {
       if (kDeviceScales[i] == setting.scale) checked = i;
   menu->setCurrent(checked);
   choice = -1;
-  CFrame* frame = parentFrame;
-  frame->addView(menu);
+  openMenu = menu;
+  parentFrame->addView(menu);
+  // The pop-up lives on after this click, across the host's idle calls.
+  menu->setPopupClosed([this] { menuClosed(); });
   menu->takeFocus(context);
-  frame->removeView(menu, true);
+}
+
+void SizeMenuView::menuClosed() {
+  COptionMenu* menu = openMenu;
+  openMenu = nullptr;
+  if (parentFrame && menu) parentFrame->removeView(menu, true);
   if (choice < 0) return;
   ScaleSetting picked;
   if (choice < kFollowScreenEntry) picked = ScaleSetting{false, kDeviceScales[choice]};
   chosen(picked);
+}
+
+bool SizeMenuView::removed(CView* parent) {
+  // The menu may outlive this view in the frame: it must not call back.
+  if (openMenu) openMenu->setPopupClosed(nullptr);
+  openMenu = nullptr;
+  return CView::removed(parent);
 }
 
 void SizeMenuView::valueChanged(CDrawContext*, CControl* control) {

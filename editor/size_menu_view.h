@@ -9,6 +9,8 @@
 #include "gui/controls/ccontrol.h"
 #include "gui/core/cview.h"
 
+class COptionMenu;
+
 class SizeMenuView : public CView, public CControlListener {
  public:
   using Chosen = std::function<void(const ScaleSetting&)>;
@@ -20,10 +22,16 @@ class SizeMenuView : public CView, public CControlListener {
   void draw(CDrawContext*) override {}
   void mouse(CDrawContext* context, CPoint& where, long buttons = -1) override;
   void valueChanged(CDrawContext* context, CControl* control) override;
+  bool removed(CView* parent) override;
 
  private:
+  // The menu closed: it leaves the frame, and a choice is applied.
+  void menuClosed();
+
   std::function<ScaleSetting()> current;
   std::function<bool()> waitingForReopen;
   Chosen chosen;
   long choice = -1;
+  // The menu popped up, from the click until it closes.
+  COptionMenu* openMenu = nullptr;
 };
