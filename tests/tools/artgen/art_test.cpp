@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "editor/panel_geometry.h"
 #include "gui/core/cbitmap.h"
 #include "gui/core/embedded_images.h"
 #include "host/bundle_ref.h"
 #include "preview.h"
-#include "tools/artgen/art_layout.h"
 
 namespace {
 

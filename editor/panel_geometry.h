@@ -1,6 +1,7 @@
 // Sizes of the panel's bitmaps and where the editor places the controls that
-// show them (frame pixels, top-left corners). The art is drawn around these
-// positions: labels, bezels and legends sit beside the controls, never under.
+// show them (points, top-left corners). The editor lays its panel out from
+// this table and the build's art generator draws the pictures around it:
+// labels, bezels and legends sit beside the controls, never under.
 #pragma once
 
 namespace art {
