@@ -19,6 +19,8 @@
 #include "gui/core/embedded_images.h"
 #include "gui/core/image_decoder.h"
 #include "gui/platform/x11_platform.h"
+#include "panel_geometry.h"
+#include "size_menu_view.h"
 #include "x_test_server.h"
 
 namespace {
@@ -205,6 +207,38 @@ TEST_P(EditorAtDoubleSize, IsDrawnFromItsOwnArtNotResampled) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dpi, EditorAtDoubleSize, ::testing::Values(192));
+
+class EditorAtOneAndAHalf : public EditorScale {};
+
+// Switching Sync redraws the button's own pixels and nothing around it: both
+// its states start and end on whole device pixels.
+TEST_P(EditorAtOneAndAHalf, SwitchingSyncChangesNoPixelOutsideTheButton) {
+  BrassvelourInstance plugin;
+  open(plugin);
+  click(plugin, 251, 189);
+  ASSERT_TRUE(plugin.idleUntilTheSplashHasGone());
+  const art::Box button = art::syncButtonBox();
+  const int left = px(button.x), top = px(button.y);
+  const int right = px(button.right()), bottom = px(button.bottom());
+  constexpr int kBand = 3;
+  auto around = [&] {
+    return std::array<std::uint64_t, 4>{
+        user->areaHash(parent, left - kBand, top - kBand, right - left + 2 * kBand, kBand),
+        user->areaHash(parent, left - kBand, bottom, right - left + 2 * kBand, kBand),
+        user->areaHash(parent, left - kBand, top, kBand, bottom - top),
+        user->areaHash(parent, right, top, kBand, bottom - top)};
+  };
+  const auto before = around();
+  const std::uint64_t offLook = user->areaHash(parent, left, top, right - left, bottom - top);
+  click(plugin, button.x + button.width / 2, button.y + button.height / 2);
+  ASSERT_GT(plugin.parameter(8), 0.5f);
+  plugin.idleFor(60);
+  user->savePng(parent, std::string(ARTIFACT_DIR) + "/item5-sync-on-at-150.png");
+  EXPECT_NE(user->areaHash(parent, left, top, right - left, bottom - top), offLook);
+  EXPECT_EQ(around(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi, EditorAtOneAndAHalf, ::testing::Values(144));
 
 class SizeMenu : public ::testing::Test, public HostDisplay {
  protected:

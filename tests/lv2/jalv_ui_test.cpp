@@ -26,7 +26,7 @@ constexpr int kCloseStripX = 251, kCloseStripY = 189;
 constexpr int kDelayKnobX = 249, kDelayKnobY = 135;
 constexpr int kDelayArea[4] = {205, 90, 90, 120};  // x, y, width, height: knob and read-out
 constexpr int kFeedbackKnobX = 370, kFeedbackKnobY = 99;
-constexpr int kFeedbackArea[4] = {350, 79, 40, 40};
+constexpr int kFeedbackArea[4] = {350, 80, 44, 44};
 
 bool waitFor(const std::function<bool()>& condition, int milliseconds) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
