@@ -81,8 +81,3 @@ double screenScale() {
   const double dpi = x11ScreenDpi();
   return dpi > 0 ? nearestSupportedScale(dpi / kReferenceDpi) : 1.0;
 }
-
-double chooseEditorScale() {
-  const ScaleSetting setting = readScaleSetting(scaleSettingsPath());
-  return setting.followScreen ? screenScale() : setting.scale;
-}

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -23,6 +24,8 @@
 #include "gui/core/embedded_images.h"
 #include "gui/core/image_decoder.h"
 #include "gui/platform/x11_platform.h"
+#include "panel_geometry.h"
+#include "size_menu_view.h"
 #include "x_test_server.h"
 
 namespace {
@@ -217,6 +220,29 @@ TEST(ScaleSetting, CrLfAndLongFilesAreReadAndWhatIsCutIsSaid) {
   EXPECT_EQ(said, "brassvelour: " + path + ": longer than 64 KiB; only its beginning was read\n");
 }
 
+// The menu tells what following gives, and says at the moment of choice
+// when a new size cannot show before the editor opens again.
+TEST(SizeMenuEntries, TellWhatFollowingGivesAndWhenASizeWaits) {
+  SizeMenuState state;
+  state.followed = 1.5;
+  std::vector<std::string> entries = sizeMenuEntries(state);
+  ASSERT_EQ(entries.size(), 4u);
+  EXPECT_EQ(entries[1], "150 %");
+  EXPECT_EQ(entries[3], "Follow the screen (150 %)");
+  state.followsHost = true;
+  state.followed = 2.0;
+  EXPECT_EQ(sizeMenuEntries(state)[3], "Follow the host (200 %)");
+  state.appliesAtOnce = false;
+  entries = sizeMenuEntries(state);
+  ASSERT_EQ(entries.size(), 5u);
+  EXPECT_EQ(entries[4].rfind("-G", 0), 0u) << "a greyed note, not a choice";
+  state.appliesAtOnce = true;
+  state.waitingForReopen = true;
+  EXPECT_EQ(sizeMenuEntries(state).size(), 5u);
+  EXPECT_EQ(checkedSizeEntry(ScaleSetting{false, 2.0}), 2);
+  EXPECT_EQ(checkedSizeEntry(ScaleSetting{}), 3);
+}
+
 class EditorScale : public ::testing::TestWithParam<int>, public HostDisplay {
  protected:
   EditorScale() : HostDisplay(kParentX, kParentY, 1000, 750) {}
@@ -329,6 +355,38 @@ TEST_P(EditorAtDoubleSize, IsDrawnFromItsOwnArtNotResampled) {
 
 INSTANTIATE_TEST_SUITE_P(Dpi, EditorAtDoubleSize, ::testing::Values(192));
 
+class EditorAtOneAndAHalf : public EditorScale {};
+
+// Switching Sync redraws the button's own pixels and nothing around it: both
+// its states start and end on whole device pixels.
+TEST_P(EditorAtOneAndAHalf, SwitchingSyncChangesNoPixelOutsideTheButton) {
+  BrassvelourInstance plugin;
+  open(plugin);
+  click(plugin, 251, 189);
+  ASSERT_TRUE(plugin.idleUntilTheSplashHasGone());
+  const art::Box button = art::syncButtonBox();
+  const int left = px(button.x), top = px(button.y);
+  const int right = px(button.right()), bottom = px(button.bottom());
+  constexpr int kBand = 3;
+  auto around = [&] {
+    return std::array<std::uint64_t, 4>{
+        user->areaHash(parent, left - kBand, top - kBand, right - left + 2 * kBand, kBand),
+        user->areaHash(parent, left - kBand, bottom, right - left + 2 * kBand, kBand),
+        user->areaHash(parent, left - kBand, top, kBand, bottom - top),
+        user->areaHash(parent, right, top, kBand, bottom - top)};
+  };
+  const auto before = around();
+  const std::uint64_t offLook = user->areaHash(parent, left, top, right - left, bottom - top);
+  click(plugin, button.x + button.width / 2, button.y + button.height / 2);
+  ASSERT_GT(plugin.parameter(8), 0.5f);
+  plugin.idleFor(60);
+  user->savePng(parent, std::string(ARTIFACT_DIR) + "/item5-sync-on-at-150.png");
+  EXPECT_NE(user->areaHash(parent, left, top, right - left, bottom - top), offLook);
+  EXPECT_EQ(around(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi, EditorAtOneAndAHalf, ::testing::Values(144));
+
 class SizeMenu : public ::testing::Test, public HostDisplay {
  protected:
   SizeMenu() : HostDisplay(kParentX, kParentY, 1000, 750) {}
@@ -366,6 +424,43 @@ TEST_F(SizeMenu, AHostThatResizesGetsTheNewSizeAtOnceAndTheChoiceIsKept) {
   next.dispatch(effEditGetRect, 0, 0, &rect);
   ASSERT_NE(rect, nullptr);
   EXPECT_EQ(rect->right, 1000);
+}
+
+// After a live resize the panel comes back as the user left it: the closed
+// splash is neither drawn over the knobs nor left lying in the pointer's way.
+TEST_F(SizeMenu, AClosedSplashStaysClosedAfterALiveResize) {
+  BrassvelourInstance::acceptResize(true);
+  BrassvelourInstance plugin;
+  plugin.openIn(parent);
+  plugin.idleFor(100);
+  user->click(kParentX + 251, kParentY + 189);
+  ASSERT_TRUE(plugin.idleUntilTheSplashHasGone());
+  chooseTwoHundred(plugin);
+  ASSERT_EQ(editorGeometry().width, 1000);
+  plugin.idleFor(100);
+  user->savePng(parent, std::string(ARTIFACT_DIR) + "/item3-splash-after-live-resize.png");
+  const art::Box box = art::splashBox();
+  const std::uint64_t resized =
+      user->areaHash(parent, box.x * 2, box.y * 2, box.width * 2, box.height * 2);
+
+  // A click on the Delay knob where the splash lay reaches the knob.
+  plugin.takeHostCalls();
+  user->click(kParentX + 2 * (art::kDelayKnob.x + 40), kParentY + 2 * (box.y + 10));
+  plugin.idleFor(100);
+  const std::vector<std::string> calls = plugin.takeHostCalls();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "begin 2"), calls.end())
+      << "the knob under the old splash takes the click";
+
+  // What the area shows is what a fresh editor shows once its splash is closed.
+  plugin.dispatch(effEditClose);
+  BrassvelourInstance fresh;
+  fresh.openIn(parent);
+  fresh.idleFor(100);
+  user->click(kParentX + 2 * (box.x + art::kCloseStrip.x + 100),
+              kParentY + 2 * (box.y + art::kCloseStrip.y + 5));
+  ASSERT_TRUE(fresh.idleUntilTheSplashHasGone());
+  fresh.idleFor(60);
+  EXPECT_EQ(user->areaHash(parent, box.x * 2, box.y * 2, box.width * 2, box.height * 2), resized);
 }
 
 TEST_F(SizeMenu, AHostThatRefusesKeepsTheSizeUntilTheNextOpen) {

@@ -28,8 +28,8 @@ constexpr int kCloseStripX = 251, kCloseStripY = 189;
 struct Area {
   int x, y, width, height;
 };
-constexpr Area kDelayKnob{209, 95, 80, 80}, kDelayText{210, 195, 80, 10},
-    kMaxText{340, 195, 60, 10}, kMaxKnob{350, 149, 40, 40};
+constexpr Area kDelayKnob{210, 96, 80, 80}, kDelayText{210, 196, 80, 10},
+    kMaxText{340, 196, 60, 10}, kMaxKnob{350, 150, 44, 44};
 
 template <typename Symbol>
 Symbol symbolIn(const char* path, const char* name) {
@@ -168,11 +168,11 @@ class PanelsSideBySide : public ::testing::Test, public HostDisplay {
 TEST_F(PanelsSideBySide, ReadTheSameForTheSameStateSyncedOrNot) {
   setBoth({{2, 0.3f}, {7, 0.6f}}, 120.0f);
   expectSamePanels("unsynced");
-  const std::uint64_t unsynced = user->areaHash(parent, 210, 195, 80, 10);
+  const std::uint64_t unsynced = user->areaHash(parent, 210, 196, 80, 10);
   // Sync on at 93 bpm, 1/8 T: both delays snap to whole eighth triplets.
   setBoth({{9, 12.0f / 21.0f}, {8, 1.0f}}, 93.0f);
   expectSamePanels("synced");
-  EXPECT_NE(user->areaHash(parent, 210, 195, 80, 10), unsynced);
+  EXPECT_NE(user->areaHash(parent, 210, 196, 80, 10), unsynced);
   // Sync off again: the snapped values stay, shown in time units.
   setBoth({{8, 0.0f}, {7, 0.9f}}, 93.0f);
   expectSamePanels("unsynced after sync");
@@ -185,7 +185,7 @@ TEST_F(PanelsSideBySide, ReadTheSameForTheSameStateSyncedOrNot) {
 
 TEST_F(PanelsSideBySide, ADragIsOneTouchedRunOfPortWrites) {
   // The feedback knob, dragged up.
-  const int x = kLv2X + 350 + 20, y = kTop + 79 + 20;
+  const int x = kLv2X + 350 + 22, y = kTop + 80 + 22;
   std::thread hand([&] {
     XTestClient other(server.displayName());
     other.movePointer(x, y);
