@@ -17,6 +17,7 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -430,7 +431,17 @@ TEST_P(Lv2DspCutSequence, ActsOnTheEventsBeforeTheCutAndOnNothingPastIt) {
       reinterpret_cast<LV2_Atom_Event*>(reinterpret_cast<std::uint8_t*>(&sequence->body) + 80);
   last->body.size -= cut.lastAtomCut;
   sequence->atom.size -= cut.sequenceCut;
-  lv2.run(16);
+  // The same bytes again in a heap block that ends where the sequence says it
+  // does, for AddressSanitizer to see any read past it.
+  const std::size_t declared = sizeof(LV2_Atom) + sequence->atom.size;
+  auto exact = std::make_unique<std::uint8_t[]>(declared);
+  std::uint8_t* exactBytes = exact.get();
+  std::memcpy(exactBytes, sequence, declared);
+  for (auto* buffer : {reinterpret_cast<std::uint8_t*>(sequence), exactBytes}) {
+    lv2.descriptor->connect_port(lv2.handle, kEvents, buffer);
+    lv2.run(16);
+  }
+  lv2.descriptor->connect_port(lv2.handle, kEvents, lv2.events.data());
   lv2.run(16);
   // With nothing read: the default tempo, and Delay 0.5 (as the control says).
   EXPECT_EQ(lv2.report(kSyncTempo), cut.wholeEventsRead ? 90.0f : 120.0f);

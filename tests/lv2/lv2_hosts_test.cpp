@@ -2,6 +2,7 @@
 // list, and lv2apply's renders compared bit for bit with vsthost's renders
 // of the VST 2.4 build.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -9,8 +10,10 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 
 #include "child_process.h"
+#include "factory_presets.h"
 #include "lv2_ports.h"
 #include "resolutions.h"
 #include "scratch_files.h"
@@ -68,7 +71,15 @@ TEST_F(Lv2Hosts, ValidatorFindsNoErrorInTheBundle) {
 TEST_F(Lv2Hosts, Lv2infoShowsEveryPortWithTheEffectsNamesDefaultsAndChoices) {
   const ProcessResult result = runProcess({"lv2info", brassvelour_lv2::kPluginUri}, kLv2Path);
   ASSERT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_NE(result.out.find("Presets:"), std::string::npos);
+  // The factory presets by name, and nothing else.
+  std::set<std::string> listed, expected;
+  const std::size_t presets = result.out.find("\tPresets: \n");
+  ASSERT_NE(presets, std::string::npos) << result.out;
+  std::istringstream lines(result.out.substr(presets + 12));
+  for (std::string line; std::getline(lines, line) && !line.empty();)
+    listed.insert(line.substr(line.find_first_not_of(" \t")));
+  for (const auto& preset : vorn::kFactoryPresets) expected.insert(preset.name);
+  EXPECT_EQ(listed, expected);
   const auto ports = portSections(result.out);
   ASSERT_EQ(ports.size(), static_cast<std::size_t>(brassvelour_lv2::kNumPorts)) << result.out;
 
@@ -138,6 +149,45 @@ TEST_F(Lv2Hosts, EveryChoiceHasANameOfItsOwnAndTheDefaultIsAChoice) {
     EXPECT_EQ(values.count(std::stod(fieldOf(section, "Default"))), 1u) << section;
   }
   EXPECT_EQ(ports, 2);  // Resolution and Mode
+}
+
+// jalv applies each factory preset, chosen by its address, with the values
+// of the effect's preset table.
+TEST_F(Lv2Hosts, JalvAppliesEachFactoryPresetWithTheTablesValues) {
+  for (const char* tool : {"jalv", "jackd", "jack_wait"}) {
+    if (!programInstalled(tool)) GTEST_SKIP() << tool << " is not installed (jalv, jackd2)";
+  }
+  ScratchFolder scratch;
+  const std::string jackName = "brassvelour-presets-" + std::to_string(getpid());
+  BackgroundProcess jack(
+      {"jackd", "--no-realtime", "-n", jackName, "-d", "dummy", "-r", "48000", "-p", "256"}, {},
+      scratch.file("jackd.log"));
+  ASSERT_EQ(runProcess({"jack_wait", "-w", "-s", jackName, "-t", "10"}, {}, 15.0).exitCode, 0)
+      << readTextFile(scratch.file("jackd.log"));
+  // jalv's console commands: the presets are loaded by listing them; one
+  // chosen reaches the controls through the running plug-in, so they are
+  // asked for until it has.
+  std::string commands = "{ sleep 1; echo presets";
+  for (const auto& preset : vorn::kFactoryPresets) {
+    commands += std::string("; echo 'preset ") + brassvelour_lv2::kPluginUri +
+                brassvelour_lv2::kPresetFragment + preset.id +
+                "'; for i in 1 2 3 4 5; do sleep 0.4; echo controls; done";
+  }
+  commands += std::string("; } | jalv ") + brassvelour_lv2::kPluginUri;
+  Environment environment = kLv2Path;
+  environment.emplace_back("JACK_DEFAULT_SERVER", jackName);
+  const ProcessResult result = runProcess({"sh", "-c", commands}, environment, 120.0);
+  ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+  for (const auto& preset : vorn::kFactoryPresets) {
+    std::string controls;
+    for (std::uint32_t port = 0; port < brassvelour_lv2::kNumParameterPorts; ++port) {
+      char line[64];
+      std::snprintf(line, sizeof line, "%s = %f\n", brassvelour_lv2::kParameterSymbols[port],
+                    preset.value(static_cast<int>(port)));
+      controls += line;
+    }
+    EXPECT_NE(result.out.find(controls), std::string::npos) << preset.name << ":\n" << controls;
+  }
 }
 
 TEST_F(Lv2Hosts, Lv2benchRunsItAtOneFrameAndAtLongBlocks) {
