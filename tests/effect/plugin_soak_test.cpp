@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -186,6 +187,65 @@ TEST(PluginSoak, FreshInstanceResumedWhileItsFirstBlocksRun) {
     ++rounds;
   }
   std::printf("soak: %d fresh instances, %lld frames\n", rounds, frames);
+}
+
+// Some hosts answer the effect's time request by suspending it, changing its
+// rate and resuming it, from inside the block on the audio thread: those
+// calls must be served at once, not wait for the block they are part of.
+std::atomic<bool> gReconfigureWhenAsked{false};
+
+VstIntPtr reconfiguringHost(AEffect* e, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr, float) {
+  static VstTimeInfo info{};
+  switch (opcode) {
+    case audioMasterVersion:
+      return kVstVersion;
+    case audioMasterCanDo:
+      return ptr && std::string(static_cast<const char*>(ptr)) == "sendVstTimeInfo";
+    case audioMasterGetTime:
+      if (e && gReconfigureWhenAsked.load()) {
+        call(e, effMainsChanged, 0);
+        call(e, effSetSampleRate, 0, info.sampleRate == 96000.0 ? 44100.0f : 96000.0f);
+        info.sampleRate = info.sampleRate == 96000.0 ? 44100.0 : 96000.0;
+        call(e, effMainsChanged, 1);
+      }
+      info.tempo = 120.0;
+      info.flags = kVstTempoValid;
+      return reinterpret_cast<VstIntPtr>(&info);
+    default:
+      return 0;
+  }
+}
+
+TEST(PluginSoak, AHostReconfiguringFromInsideABlockIsServedAtOnce) {
+  testhost::Library library;
+  AEffect* e = library.entry(reconfiguringHost);
+  ASSERT_NE(e, nullptr);
+  call(e, effOpen);
+  call(e, effMainsChanged, 1);
+  loudest(e);
+  gReconfigureWhenAsked = true;
+  std::atomic<bool> done{false};
+  std::thread audio([&] {
+    std::vector<float> in(512, 0.5f), outL(512), outR(512);
+    for (int block = 0; block < 20; ++block) {
+      e->setParameter(e, 8, 1.0f);  // Sync on: the next block asks for the time
+      float* ins[2] = {in.data(), in.data()};
+      float* outs[2] = {outL.data(), outR.data()};
+      e->processReplacing(e, ins, outs, 512);
+    }
+    done = true;
+  });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!done && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (!done) {
+    std::fprintf(stderr, "a block that reconfigures itself through its host never ended\n");
+    std::abort();  // the audio thread cannot be joined or left running
+  }
+  audio.join();
+  gReconfigureWhenAsked = false;
+  call(e, effMainsChanged, 0);
+  call(e, effClose);
 }
 
 }  // namespace
