@@ -1,8 +1,9 @@
 #include "resident_pages.h"
 
 #include <gtest/gtest.h>
-#include <psapi.h>
 #include <windows.h>
+
+#include <psapi.h>  // after windows.h, which it needs
 
 #include <vector>
 
