@@ -113,7 +113,7 @@ int runGui(const GuiOptions& options) {
     if (editorSize(plugin, widthPx, heightPx)) window.resize(widthPx, heightPx);
     if (!options.quiet) {
       std::fprintf(stderr, "vsthost: editor of \"%s\" open (%dx%d); close the window to quit\n",
-                   printable(name).c_str(), widthPx, heightPx);
+                   printable(name, NonUtf8::kLatin1).c_str(), widthPx, heightPx);
     }
 
     idleUntilClosed(window, plugin, options.closeAfterSeconds);

@@ -50,7 +50,7 @@ std::size_t utf8Sequence(std::string_view text, char32_t& character) {
 
 }  // namespace
 
-std::string printable(std::string_view text) {
+std::string printable(std::string_view text, NonUtf8 otherBytes) {
   std::string out;
   out.reserve(text.size());
   while (!text.empty()) {
@@ -66,6 +66,13 @@ std::string printable(std::string_view text) {
     }
     char32_t character = 0;
     const std::size_t length = byte == kDelete ? 0 : utf8Sequence(text, character);
+    if (length == 0 && otherBytes == NonUtf8::kLatin1 && byte > kLastC1Control) {
+      // U+00A0 to U+00FF in UTF-8.
+      out += static_cast<char>(0xc0 | (byte >> 6));
+      out += static_cast<char>(0x80 | (byte & 0x3f));
+      text.remove_prefix(1);
+      continue;
+    }
     if (length == 0 || character <= kLastC1Control) {
       // One byte at a time: what follows a broken sequence may be fine.
       appendEscaped(out, byte);

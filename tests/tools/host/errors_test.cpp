@@ -199,6 +199,9 @@ TEST(VsthostErrors, PrintableTextEscapesWhatATerminalWouldObey) {
   EXPECT_EQ(printable("\xc2\x9b"
                       "2J \x80 \xc0\xaf \xed\xa0\x80 \xe2\x82"),
             "\\xc2\\x9b2J \\x80 \\xc0\\xaf \\xed\\xa0\\x80 \\xe2\\x82");
+  // A plug-in's Latin-1 text: the degree sign and e acute as characters; the
+  // C1 range is still escaped.
+  EXPECT_EQ(printable("0 \xb0 caf\xe9 \x9b", NonUtf8::kLatin1), "0 \xc2\xb0 caf\xc3\xa9 \\x9b");
 }
 
 TEST(VsthostErrors, HelpAndVersionAreNotErrors) {
