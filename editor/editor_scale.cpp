@@ -115,7 +115,11 @@ double screenScale() {
   return dpi > 0 ? nearestSupportedScale(dpi / kReferenceDpi) : 1.0;
 }
 
-double chooseEditorScale() {
+double followedScale(double hostScale) {
+  return hostScale > 0 ? nearestSupportedScale(hostScale) : screenScale();
+}
+
+double chooseEditorScale(double hostScale) {
   const ScaleSetting setting = readScaleSetting(scaleSettingsPath());
-  return setting.followScreen ? screenScale() : setting.scale;
+  return setting.followScreen ? followedScale(hostScale) : setting.scale;
 }

@@ -67,7 +67,7 @@ VornBrassvelourEditor::VornBrassvelourEditor(AudioEffect* effect) : AEffGUIEdito
 VornBrassvelourEditor::~VornBrassvelourEditor() { close(); }
 
 double VornBrassvelourEditor::editorScale() {
-  if (scale == 0) scale = chooseEditorScale();
+  if (scale == 0) scale = chooseEditorScale(hostScale);
   return scale;
 }
 
@@ -78,6 +78,11 @@ CRect VornBrassvelourEditor::panelArea() const {
   const long height =
       background && background->getHeight() > 0 ? background->getHeight() : kDefaultHeight;
   return placed(0, 0, width, height);
+}
+
+void VornBrassvelourEditor::setHostScale(double scaleOfHost) {
+  hostScale = scaleOfHost;
+  if (!frame) scale = 0;  // chosen again at the next rectangle query or open
 }
 
 void VornBrassvelourEditor::setRectForScale() {
@@ -95,7 +100,7 @@ bool VornBrassvelourEditor::getRect(ERect** out) {
 
 void VornBrassvelourEditor::applyScaleChoice(const ScaleSetting& setting) {
   writeScaleSetting(scaleSettingsPath(), setting);
-  const double wanted = setting.followScreen ? screenScale() : setting.scale;
+  const double wanted = setting.followScreen ? followedScale(hostScale) : setting.scale;
   scaleAtNextOpen = 0;
   if (wanted == editorScale()) return;
   const CRect area = panelArea();

@@ -52,6 +52,9 @@ class VornBrassvelourEditor : public AEffGUIEditor, public CControlListener, pub
 
   // Installs the factory that gives every new effect this editor.
   static void install();
+  // The host's scale (device pixels per point), which the editor follows
+  // unless the user chose a size. Takes effect at the next open.
+  void setHostScale(double hostScale);
 
  private:
   static constexpr int kIndices = 14;  // parameters 0 to 10, then 12 and 13 for levels
@@ -89,6 +92,7 @@ class VornBrassvelourEditor : public AEffGUIEditor, public CControlListener, pub
   CNagSplash* splash = nullptr;
 
   double scale = 0;            // 0 until fixed
+  double hostScale = 0;        // 0 when the host told none
   double scaleAtReopen = 0;    // the host agreed: reopen at this scale on idle
   double scaleAtNextOpen = 0;  // the host refused: this scale at the next open
 

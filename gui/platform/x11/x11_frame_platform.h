@@ -49,6 +49,7 @@ class X11FramePlatform : public CFramePlatform {
   void releasePointer() override;
   void setKeyboardFocus(bool wanted) override;
   std::uintptr_t nativeWindow() const override { return window; }
+  int eventDescriptor() const override;
 
   xcb_window_t windowId() const { return window; }
   // How drawing reaches the window, and the connection it goes through (for
