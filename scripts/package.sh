@@ -3,7 +3,8 @@
 # Builds the Debian package brassvelour_<version>-1_<arch>.deb from a clean
 # build (in build/package) and checks it with lintian. The package holds what
 # the install rules stage under /usr: the VST 2.4 bundle in /usr/lib/vst, the
-# LV2 bundle in /usr/lib/lv2 when the checkout builds one, vsthost with its
+# LV2 bundle in /usr/lib/lv2 when the checkout builds one, Brassvelour.clap in
+# /usr/lib/clap, vsthost with its
 # manual page and bash completion, and the copyright file and changelogs in
 # /usr/share/doc/brassvelour. Prints the package's path (default folder:
 # build/deb). Fails when lintian reports an error.
@@ -82,11 +83,12 @@ Installed-Size: $(du -sk --exclude=DEBIAN "$stage" | cut -f1)
 Depends: $depends
 Section: sound
 Priority: optional
-Description: stereo delay audio plug-in (VST 2.4) and a command-line plug-in host
+Description: stereo delay audio plug-in and a command-line plug-in host
  Brassvelour is a stereo delay with a resonant filter in its repeats, tempo
- sync and MIDI control, for Linux music software that loads VST 2.4
- plug-ins (Ardour, REAPER, Bitwig Studio, Qtractor, Carla and others). Its
- bundle is installed into /usr/lib/vst, where these hosts look for plug-ins.
+ sync and MIDI control, for Linux music software that loads VST 2.4, LV2 or
+ CLAP plug-ins (Ardour, REAPER, Bitwig Studio, Qtractor, Carla and others).
+ It is installed into /usr/lib/vst, /usr/lib/lv2 and /usr/lib/clap, where
+ these hosts look for plug-ins.
  .
  vsthost, also in this package, shows what a host sees of any VST 2.4
  plug-in, renders audio files through it offline, keeps its settings in
