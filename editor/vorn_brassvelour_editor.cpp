@@ -76,6 +76,7 @@ double VornBrassvelourEditor::editorScale() {
 
 void VornBrassvelourEditor::setHostScale(double hostScale) {
   this->hostScale = std::isfinite(hostScale) && hostScale > 0 ? hostScale : 0;
+  if (!frame) scale = 0;  // chosen again at the next rectangle query or open
 }
 
 double VornBrassvelourEditor::followedScale() const {

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "delay_time_text.h"
 #include "parameter_mapping.h"
 #include "resolutions.h"
 #include "vorn_brassvelour.h"
@@ -9,35 +10,19 @@
 namespace {
 // Longest value text: eight characters and the terminating zero.
 constexpr int kDisplayTextBytes = kVstMaxParamStrLen + 1;
-// Division counts are shown as integers; anything beyond is absurd anyway.
-constexpr float kLargestDivisionCount = 99999999.0f;
 
 float value(const VersionedFloat& field) { return field.load(); }
 }  // namespace
 
 void VornBrassvelour::formatDelayTime(double delaySamples, char* text) {
   const float sampleRateHz = getSampleRate();
-  if (sync.load() < 0.5f) {
-    const float ms = static_cast<float>(1000.0 * delaySamples / static_cast<double>(sampleRateHz));
-    if (ms >= 1000.0f) {
-      std::snprintf(text, kDisplayTextBytes, "%1.3f s", static_cast<double>(ms) * 0.001);
-    } else if (ms >= 100.0f) {
-      std::snprintf(text, kDisplayTextBytes, "%3.1f ms", static_cast<double>(ms));
-    } else if (ms >= 10.0f) {
-      std::snprintf(text, kDisplayTextBytes, "%2.2f ms", static_cast<double>(ms));
-    } else {
-      std::snprintf(text, kDisplayTextBytes, "%1.3f ms", static_cast<double>(ms));
-    }
-    return;
+  float divisionSamples = 0.0f;  // unsynchronised: a time
+  if (!(sync.load() < 0.5f)) {
+    const int k = vorn::resolution_index(resolution.load());
+    divisionSamples =
+        vorn::division_length_samples(tempo.load(std::memory_order_relaxed), sampleRateHz, k);
   }
-  // Synchronised: the delay as a whole number of divisions.
-  const int k = vorn::resolution_index(resolution.load());
-  const float divisionSamples =
-      vorn::division_length_samples(tempo.load(std::memory_order_relaxed), sampleRateHz, k);
-  float count = std::floor(static_cast<float>(delaySamples) / divisionSamples + 0.5f);
-  if (!(count >= 1.0f)) count = 1.0f;
-  if (count > kLargestDivisionCount) count = kLargestDivisionCount;
-  std::snprintf(text, kDisplayTextBytes, "%d", static_cast<int>(count));
+  vorn::format_delay_time(delaySamples, sampleRateHz, divisionSamples, text, kDisplayTextBytes);
 }
 
 void VornBrassvelour::getParameterDisplay(VstInt32 index, char* text) {

@@ -23,7 +23,7 @@ if [ ! -f "$dir/Brassvelour.vst/Contents/$(uname -m)-linux/Brassvelour.so" ]; th
   exit 1
 fi
 
-echo "== Installing the plug-in (VST 2.4 and LV2) and vsthost =="
+echo "== Installing the plug-in (VST 2.4, LV2 and CLAP) and vsthost =="
 bundles=$("$top/scripts/install-plugin.sh" "$dir")
 mapfile -t installed <<<"$bundles"
 printf '%s\n' "${installed[@]}"

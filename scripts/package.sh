@@ -3,7 +3,8 @@
 # Builds the Debian package brassvelour_<version>-1_<arch>.deb from a clean
 # build (in build/package) and checks it with lintian. The package holds what
 # the install rules stage under /usr: the VST 2.4 bundle in /usr/lib/vst, the
-# LV2 bundle in /usr/lib/lv2 when the checkout builds one, vsthost with its
+# LV2 bundle in /usr/lib/lv2 when the checkout builds one, Brassvelour.clap in
+# /usr/lib/clap, vsthost with its
 # manual page and bash completion, and the copyright file and changelogs in
 # /usr/share/doc/brassvelour. Prints the package's path (default folder:
 # build/deb). Fails when lintian reports an error.
@@ -81,6 +82,13 @@ if [ -d "$stage/usr/lib/lv2/brassvelour.lv2" ]; then
  Qtractor, jalv and others).
 "
 fi
+clap_description=""
+if [ -f "$stage/usr/lib/clap/Brassvelour.clap" ]; then
+  formats="$formats, CLAP"
+  clap_description=" As a CLAP plug-in it is installed into /usr/lib/clap for CLAP hosts
+ (Bitwig Studio, REAPER, Qtractor and others).
+"
+fi
 mkdir -p "$stage/DEBIAN"
 cat >"$stage/DEBIAN/control" <<CONTROL
 Package: $name
@@ -96,7 +104,7 @@ Description: stereo delay audio plug-in ($formats) and a command-line plug-in ho
  sync and MIDI control, for Linux music software that loads VST 2.4
  plug-ins (Ardour, REAPER, Bitwig Studio, Qtractor, Carla and others). Its
  bundle is installed into /usr/lib/vst, where these hosts look for plug-ins.
-$lv2_description .
+$lv2_description$clap_description .
  vsthost, also in this package, shows what a host sees of any VST 2.4
  plug-in, renders audio files through it offline, keeps its settings in
  state files and opens its editor in a window.

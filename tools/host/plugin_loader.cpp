@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "clap_adapter.h"
 #include "host_error.h"
 
 namespace fs = std::filesystem;
@@ -51,18 +52,23 @@ std::unique_ptr<Plugin> Plugin::load(const std::string& path, HostContext& host)
     throw HostError(path + " is not a loadable plug-in: " + lastDlError());
   }
   auto entry = reinterpret_cast<EntryPoint>(dlsym(library, "VSTPluginMain"));
+  // A CLAP plug-in is served through an adapter that looks like a VST effect.
+  void* clapEntry = entry == nullptr ? dlsym(library, "clap_entry") : nullptr;
   // Old Linux plug-ins export only "main".
-  if (entry == nullptr) entry = reinterpret_cast<EntryPoint>(dlsym(library, "main"));
-  if (entry == nullptr) {
+  if (entry == nullptr && clapEntry == nullptr)
+    entry = reinterpret_cast<EntryPoint>(dlsym(library, "main"));
+  if (entry == nullptr && clapEntry == nullptr) {
     dlclose(library);
-    throw HostError(path + " is not a VST 2.4 plug-in: it has no VSTPluginMain entry point");
+    throw HostError(path +
+                    " is not a VST 2.4 or CLAP plug-in: it has no VSTPluginMain or clap_entry");
   }
 
   host.pluginDirectory = fs::absolute(fs::path(binary)).parent_path().string();
   AEffect* effect = nullptr;
   {
     LoadingHostScope scope(&host);
-    effect = entry(hostCallback);
+    effect = clapEntry ? openClapEffect(clapEntry, fs::absolute(binary).string(), hostCallback)
+                       : entry(hostCallback);
   }
   if (effect == nullptr) {
     dlclose(library);
