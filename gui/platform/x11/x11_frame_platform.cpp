@@ -279,7 +279,8 @@ void X11FramePlatform::setDropActive(bool active) {
 void X11FramePlatform::handleForwardedEvents() { frame.handleEvents(); }
 
 int X11FramePlatform::eventDescriptor() const {
-  return xcb_connection_has_error(connection) ? -1 : xcb_get_file_descriptor(connection);
+  if (!connection || xcb_connection_has_error(connection)) return -1;
+  return xcb_get_file_descriptor(connection);
 }
 
 void X11FramePlatform::dispatchEvents() {
@@ -440,8 +441,4 @@ void X11FramePlatform::handleKey(const xcb_key_press_event_t& key, bool down) {
 
 void X11FramePlatform::setKeyboardFocus(bool wanted) {
   if (usable() && keyboardFocus) keyboardFocus->setWanted(wanted);
-}
-
-int X11FramePlatform::eventDescriptor() const {
-  return connection ? xcb_get_file_descriptor(connection) : -1;
 }
