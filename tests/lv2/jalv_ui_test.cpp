@@ -1,13 +1,14 @@
 // The panel in Debian's jalv.gtk3 under a private X server, with a JACK
 // server on its dummy driver: the host embeds the UI, a knob dragged through
 // XTest changes the host's control, and a preset the host applies moves the
-// knob back.
+// knobs to it.
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <regex>
@@ -218,13 +219,19 @@ TEST_F(JalvPanel, EmbedsThePanelAndTradesControlValuesWithTheHost) {
   dragUp(kFeedbackKnobX, kFeedbackKnobY, 40);
   ASSERT_TRUE(waitFor([&] { return feedbackAreaHash() != feedbackAtDefault; }, 3000));
 
-  // The host applies a preset (Delay 0.5): the knob and read-out go back.
+  const std::uint64_t feedbackDragged = feedbackAreaHash();
+
+  // The host applies a preset: the menu's last by name, Triplet Bounce (eighth
+  // triplets, a sixth of its one-second Max Delay at jalv's 120 bpm, feedback
+  // 0.5). The knobs and read-out follow.
   applyLastPresetFromTheMenu();
-  EXPECT_TRUE(waitFor([&] { return lastPrinted(log(), "delay_effective") == 0.5f; }, 5000))
+  EXPECT_TRUE(waitFor(
+      [&] { return std::fabs(lastPrinted(log(), "delay_effective") - 1.0f / 6.0f) < 1e-5f; }, 5000))
       << log();
-  EXPECT_TRUE(waitFor([&] { return delayAreaHash() == atDefault; }, 5000))
+  EXPECT_TRUE(
+      waitFor([&] { return delayAreaHash() != dragged && delayAreaHash() != atDefault; }, 5000))
       << "the Delay knob did not follow the host";
-  EXPECT_TRUE(waitFor([&] { return feedbackAreaHash() == feedbackAtDefault; }, 5000))
+  EXPECT_TRUE(waitFor([&] { return feedbackAreaHash() != feedbackDragged; }, 5000))
       << "the FeedBack knob did not follow the host";
   EXPECT_TRUE(jalv->running()) << readTextFile(logPath() + ".err");
 }
