@@ -185,7 +185,7 @@ TEST(AEffGUIEditor, AHostClosingTheEditorFromInsideAHandlerDoesNotPullTheFrameAw
 // the handler and go once it is over; the editor opens again afterwards.
 TEST(AEffGUIEditor, AHostReopeningAndClosingAgainFromInsideAHandlerLeavesItsFrameAlone) {
   Instance instance;
-  EXPECT_EQ(clickWhileTheHostCalls(instance, {effEditOpen, effEditClose}), 1);
+  EXPECT_EQ(clickWhileTheHostCalls(instance, {effEditClose, effEditOpen, effEditClose}), 1);
   EXPECT_EQ(instance.editor->getFrame(), nullptr);
   dispatch(effEditOpen, 0, 0, instance.effect);
   dispatch(effEditIdle);
