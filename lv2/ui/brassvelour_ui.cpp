@@ -17,6 +17,9 @@
 namespace {
 using namespace brassvelour_lv2;
 constexpr std::uint32_t kFloatProtocol = 0;
+// About half a second of a host's idle calls: longer than any host takes to
+// pass on the plug-in's reply to an edit.
+constexpr int kStaleReportIdles = 30;
 
 const void* feature(const LV2_Feature* const* features, const char* uri) {
   for (; features && *features; ++features) {
@@ -92,7 +95,12 @@ BrassvelourUi::BrassvelourUi(LV2UI_Write_Function write, LV2UI_Controller contro
     : host_(write, controller, touch),
       effect_(std::make_unique<VornBrassvelour>(&UiEffectHost::callback)) {
   host_.attach(effect_->getAeffect());
-  host_.onEdit([this] { effectStale_ = true; });
+  host_.onEdit([this](VstInt32 index) {
+    effectStale_ = true;
+    if (index == VornBrassvelour::kDelay || index == VornBrassvelour::kMaxDelay ||
+        index == VornBrassvelour::kSync || index == VornBrassvelour::kResolution)
+      staleReportIdles_[0] = staleReportIdles_[1] = kStaleReportIdles;
+  });
   editor_ = dynamic_cast<VornBrassvelourEditor*>(effect_->getEditor());
 }
 
@@ -134,11 +142,18 @@ void BrassvelourUi::portEvent(std::uint32_t port, std::uint32_t bufferSize, std:
     case kEffectiveDelay:
     case kEffectiveMaxDelay: {
       // The plug-in's own rewrite (sync, MIDI). Not while the user drags
-      // that control: reports from before the drag's end would pull it back.
+      // that control, nor, after an edit, until the plug-in has answered it:
+      // reports from before would pull the control back.
       const bool delay = port == kEffectiveDelay;
       float& last = effectiveDelays_[delay ? 0 : 1];
       const auto parameter = delay ? VornBrassvelour::kDelay : VornBrassvelour::kMaxDelay;
       if (sameBits(last, value) || host_.editing(parameter)) break;
+      int& staleIdles = staleReportIdles_[delay ? 0 : 1];
+      if (staleIdles > 0) {
+        updateEffect();
+        if (!sameBits(value, effect_->getParameter(parameter))) break;
+        staleIdles = 0;  // answered: what comes next is news
+      }
       last = value;
       effect_->setParameter(parameter, value);
       effectStale_ = true;
@@ -180,6 +195,8 @@ void BrassvelourUi::updateEffect() {
 }
 
 int BrassvelourUi::idle() {
+  for (int& staleIdles : staleReportIdles_)
+    if (staleIdles > 0) --staleIdles;
   updateEffect();
   editor_->idle();
   return 0;

@@ -41,5 +41,10 @@ class BrassvelourUi {
   bool effectStale_ = true;
   float levels_[2] = {};
   float effectiveDelays_[2] = {-1.0f, -1.0f};
+  // After the user edits what the delays derive from, the reports the
+  // plug-in sent before it saw the edit are stale: until a report agrees
+  // with the edit (or for this many more idle calls), those that disagree
+  // are left out. Delay, then Max Delay.
+  int staleReportIdles_[2] = {};
   float tempoBpm_ = 0.0f;
 };

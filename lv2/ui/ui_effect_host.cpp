@@ -33,7 +33,7 @@ void UiEffectHost::automate(VstInt32 index, float value) {
   controls_[port] = value;
   known_[port] = true;
   if (write_) write_(controller_, port, sizeof value, kFloatProtocol, &value);
-  if (edited_) edited_();
+  if (edited_) edited_(index);
 }
 
 void UiEffectHost::touch(VstInt32 index, bool grabbed) {

@@ -22,9 +22,9 @@ class UiEffectHost {
   // Makes `effect`'s calls reach this object.
   void attach(AEffect* effect);
 
-  // Called after the editor changed a parameter (the UI then brings the
-  // effect's derived values up to date).
-  void onEdit(std::function<void()> edited) { edited_ = std::move(edited); }
+  // Called after the editor changed a parameter, with its index (the UI then
+  // brings the effect's derived values up to date).
+  void onEdit(std::function<void(VstInt32 index)> edited) { edited_ = std::move(edited); }
 
   // The value the plug-in's control `port` has as far as the UI knows.
   // Returns true when `value` is news (not what the UI itself wrote).
@@ -50,7 +50,7 @@ class UiEffectHost {
   LV2UI_Controller controller_;
   const LV2UI_Touch* touch_;
   const LV2UI_Resize* resize_ = nullptr;
-  std::function<void()> edited_;
+  std::function<void(VstInt32 index)> edited_;
   std::array<float, brassvelour_lv2::kNumParameterPorts> controls_{};
   std::array<bool, brassvelour_lv2::kNumParameterPorts> known_{};
   std::array<bool, brassvelour_lv2::kNumParameterPorts> editing_{};

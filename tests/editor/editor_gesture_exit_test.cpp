@@ -147,6 +147,7 @@ void endTheHardWay(Gesture gesture, Ending ending) {
     stage.user->sync();
   }
   ASSERT_TRUE(stage.idleUntil("begin " + index, heard)) << what;
+  stage.longestIdle = {};  // from the ending on
   if (ending == Ending::kWindowGoes) {
     stage.user->destroyWindow(stage.parent);
     stage.user->sync();

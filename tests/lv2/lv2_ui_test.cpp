@@ -281,4 +281,52 @@ TEST_F(PanelsSideBySide, ADragIsOneTouchedRunOfPortWrites) {
   EXPECT_EQ(uiHost.writes.size(), written);
 }
 
+// The host's idle calls all return while the user holds the Delay knob: the
+// drag is state between them. Reports of the plug-in's delay from before it
+// saw the drag, arriving during it or after it, do not pull the knob back;
+// the plug-in's answer and later news still show.
+TEST_F(PanelsSideBySide, ADelayDragLivesBetweenIdleCallsAndLateReportsDoNotPullItBack) {
+  const float before = vst.effect->getParameter(vst.effect, 2);
+  auto idleUntil = [&](auto done) {
+    for (int pass = 0; pass < 200 && !done(); ++pass) {
+      idle->idle(handle);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+  };
+  auto readOut = [&] {
+    return user->areaHash(parent, kDelayText.x, kDelayText.y, kDelayText.width, kDelayText.height);
+  };
+  user->movePointer(kLv2X + 249, kTop + 135);
+  user->pressButton(1);
+  user->sync();
+  ASSERT_TRUE(idleUntil([&] { return !uiHost.touches.empty(); }));
+  EXPECT_EQ(uiHost.touches.back(), std::make_pair(2u, true));
+  user->movePointer(kLv2X + 249, kTop + 105);
+  user->sync();
+  ASSERT_TRUE(idleUntil([&] { return !uiHost.writes.empty(); }));
+  idleBoth(100);
+  const std::uint64_t dragged = readOut();
+  portEvent(kEffectiveDelay, before);  // from before the drag
+  idleBoth(100);
+  EXPECT_EQ(readOut(), dragged) << "pulled back during the drag";
+  EXPECT_EQ(uiHost.touches.size(), 1u);
+
+  user->releaseButton(1);
+  user->sync();
+  ASSERT_TRUE(idleUntil([&] { return uiHost.touches.size() == 2; }));
+  EXPECT_EQ(uiHost.touches.back(), std::make_pair(2u, false));
+  idleBoth(50);
+  const std::uint64_t released = readOut();
+  portEvent(kEffectiveDelay, before + 0.01f);  // still from before the plug-in saw the drag
+  idleBoth(100);
+  EXPECT_EQ(readOut(), released) << "pulled back after the release";
+  portEvent(kEffectiveDelay, uiHost.writes.back().second);  // the plug-in's answer
+  idleBoth(50);
+  EXPECT_EQ(readOut(), released);
+  portEvent(kEffectiveDelay, 0.9f);  // news: MIDI moved it in the plug-in
+  idleBoth(100);
+  EXPECT_NE(readOut(), released);
+}
+
 }  // namespace

@@ -23,6 +23,8 @@ int gMasterIdles = 0;
 std::vector<VstInt32> gOpcodesFromBeginEdit;
 std::vector<VstIntPtr> gAnswersFromBeginEdit;
 std::atomic<int> gSlowKeysOver{0};
+// Clicks the views finished, also those of frames gone since.
+int gClicksHandled = 0;
 // Set: the next audioMasterBeginEdit queues another click first.
 bool* gQueueClickFromBeginEdit = nullptr;
 
@@ -89,6 +91,7 @@ class DirtyCounter : public CView {
     frame->setDirty(true);
     frame->endEdit(1);
     ++clicks;
+    ++gClicksHandled;
   }
   std::chrono::milliseconds slowFor{0};
   int draws = 0;
@@ -162,12 +165,12 @@ TEST(AEffGUIEditor, IdleStuffRedrawsTheDirtyViewsAndCallsNothingOfTheHost) {
 // the view finished.
 int clickWhileTheHostCalls(Instance& instance, std::vector<VstInt32> fromBeginEdit) {
   instance.editor->open(nullptr);
-  DirtyCounter* view = instance.editor->view;
   instance.editor->clicks->clickPending = true;
   gOpcodesFromBeginEdit = std::move(fromBeginEdit);
   gAnswersFromBeginEdit.clear();
+  const int before = gClicksHandled;
   dispatch(effEditIdle);
-  return view->clicks;  // the retired frame and its view went when idle returned
+  return gClicksHandled - before;  // the retired frame and its view went when idle returned
 }
 
 TEST(AEffGUIEditor, AHostClosingTheEditorFromInsideAHandlerDoesNotPullTheFrameAway) {
@@ -182,7 +185,7 @@ TEST(AEffGUIEditor, AHostClosingTheEditorFromInsideAHandlerDoesNotPullTheFrameAw
 // the handler and go once it is over; the editor opens again afterwards.
 TEST(AEffGUIEditor, AHostReopeningAndClosingAgainFromInsideAHandlerLeavesItsFrameAlone) {
   Instance instance;
-  EXPECT_EQ(clickWhileTheHostCalls(instance, {effEditOpen, effEditClose}), 1);
+  EXPECT_EQ(clickWhileTheHostCalls(instance, {effEditClose, effEditOpen, effEditClose}), 1);
   EXPECT_EQ(instance.editor->getFrame(), nullptr);
   dispatch(effEditOpen, 0, 0, instance.effect);
   dispatch(effEditIdle);
