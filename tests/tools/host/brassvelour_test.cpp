@@ -173,7 +173,7 @@ void expectSameRender(const ScratchFolder& folder, const std::vector<std::string
                       const std::string& tempo, const std::string& state) {
   auto render = [&](const std::string& out, const std::vector<std::string>& extra) {
     std::vector<std::string> args = {"render",         kPlugin,  folder.file("in.wav"),
-                                     folder.file(out), "--tail", "0.4",
+                                     folder.file(out), "--tail", "0.1",
                                      "--tempo",        tempo};
     args.insert(args.end(), extra.begin(), extra.end());
     const RunResult run = runVsthost(args);

@@ -233,6 +233,8 @@ TEST(VsthostOutputFile, PartialFileOfAKilledRenderIsRemovedAlsoForAnUnprivileged
 // chroot, some containers) the output is written under a partial name
 // instead, and the render and the saved state arrive all the same.
 TEST(VsthostOutputFile, WithoutProcTheOutputsAreWrittenUnderAPartialName) {
+  // The sanitizers' runtime reads its options and threads through /proc.
+  if (VSTHOST_SANITIZED) GTEST_SKIP() << "the sanitizer build cannot run without /proc";
   const std::string hideProc = "unshare -m sh -c 'mount -t tmpfs none /proc && exec \"$0\" \"$@\"'";
   if (runShell(hideProc + " true 2> /dev/null") != 0) {
     GTEST_SKIP() << "no private mount namespace here (unshare -m needs privileges)";
