@@ -24,7 +24,7 @@ jobs=$(nproc)
 # archive keeps only a package's current version, so a point release that
 # replaces one means updating it here (apt-get source then says it is gone).
 pixman_version=0.42.2-1
-libpng_version=1.6.39-2
+libpng_version=1.6.39-2+deb12u5
 cairo_version=1.16.0-7
 
 apt_root="$cache/apt"
@@ -37,7 +37,8 @@ apt_private=(-o Dir::Etc::SourceList="$apt_root/sources.list"
 
 # The source package's original tarball, unpacked into CACHE_DIR/src/<name>:
 # it carries its configure script, which Debian's patched tree would have to
-# regenerate. Only the tarball is needed, so a mirror that lacks Debian's
+# regenerate. Debian's patches (libpng's security fixes among them) are
+# therefore not applied yet. Only the tarball is needed, so a mirror that lacks Debian's
 # changes (as happens) is no failure; apt keeps only files that match the
 # checksums of the package's description.
 fetch() {
