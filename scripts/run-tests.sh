@@ -2,7 +2,8 @@
 # Installs what is missing, then builds and runs the whole test suite twice:
 # an optimised build and an AddressSanitizer + UndefinedBehaviorSanitizer build.
 # A cross build for 64-bit ARM without the GUI runs the effect's and the host
-# interface's tests under qemu and must render the optimised build's bits.
+# interface's tests under qemu and must render the optimised build's bits;
+# so does a cross build for 64-bit Windows under Wine, within a tolerance.
 # Then the effect's and the editor's tests, which drive them from several
 # threads at once, run a third time under ThreadSanitizer, and the fuzz
 # targets (fuzz/) run for a fixed number of inputs each.
@@ -43,6 +44,22 @@ effect_plugin_tests host_plugin_tests host_unit_tests brassvelour_test_plugin" \
   "$top/scripts/arm64/compare-render.sh" "$top/build/release" "$dir" || status=1
 }
 
+# The Windows build without the GUI: the effect's and the host interface's
+# tests under Wine, in a Wine prefix made afresh for each run, and renders
+# compared with the optimised build's.
+run_windows_suite() {
+  local dir="$top/build/windows-dsp"
+  echo "== Windows build (cross, without the GUI) =="
+  rm -rf "$dir/wine-prefix" "$dir/wine-prefix.lock"
+  BRASSVELOUR_WINDOWS_TARGETS="Brassvelour effect_dsp_tests effect_direct_tests \
+effect_plugin_tests effect_render_scenarios host_plugin_tests host_unit_tests \
+brassvelour_test_plugin" \
+    "$top/scripts/build-windows.sh" "$dir" || { status=1; return; }
+  echo "== Windows tests under Wine =="
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600 -R '^(effect|host)\.') || status=1
+  "$top/scripts/windows/compare-render.sh" "$top/build/release" "$dir" || status=1
+}
+
 # The fuzz targets, each for a fixed number of inputs (skipped without clang).
 run_fuzz_smoke() {
   "$top/fuzz/run.sh" --smoke || status=1
@@ -50,6 +67,7 @@ run_fuzz_smoke() {
 
 run_suite release -DCMAKE_BUILD_TYPE=Release
 run_arm64_suite
+run_windows_suite
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite sanitize -DCMAKE_BUILD_TYPE=Debug -DBRASSVELOUR_SANITIZE=ON -DBRASSVELOUR_BENCH=OFF
 run_thread_suite
