@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <thread>
 
 #include "child_process.h"
@@ -97,6 +98,40 @@ TEST_P(ClapEditor, OpensEmbeddedTakesADragAndAMenuChoiceAndClosesWithTheWindow) 
   // The window closes after its time; the editor closes with it.
   EXPECT_EQ(waitOrKill(vsthost, deadlineIn(20.0)), 0) << readText(out + ".err");
   EXPECT_NE(readText(out + ".err").find("editor closed"), std::string::npos);
+}
+
+// With nothing happening on the screen, only the host's timer runs the
+// editor's passes: the meters of a file played in a loop must still move.
+TEST(ClapEditorTimer, MetersMoveWithoutAnyEventWhilePlaying) {
+  XTestServer server;
+  if (!server.running()) GTEST_SKIP() << "Xvfb is not available";
+  ScratchFolder scratch;
+  const std::string input = scratch.file("in.wav");
+  writeAudio(input, hitsAndTone());
+  const std::string config = scratch.file("config");
+  std::filesystem::create_directories(config);
+  const std::string out = scratch.file("out.txt");
+  const pid_t vsthost = startProcess(
+      {VSTHOST_EXE, "gui", CLAP_PLUGIN, "--play", input, "--close-after", "6"},
+      {{"DISPLAY", server.displayName()}, {"XDG_CONFIG_HOME", config}}, out, out + ".err");
+  ASSERT_GT(vsthost, 0);
+  XTestClient x(server.displayName());
+  xcb_window_t window = 0;
+  for (int i = 0; i < 200 && !window; ++i, pause(50))
+    window = x.findWindow("Brassvelour - vsthost");
+  ASSERT_NE(window, 0u) << readText(out + ".err");
+  pause(1000);
+  int left = 0;
+  int top = 0;
+  x.rootPosition(window, left, top);
+  x.click(left + 250, top + 190);  // the splash away
+  x.movePointer(left + 600, top + 600);
+  pause(300);
+  // The two meters, read a few times a tenth of a second apart.
+  std::set<std::uint64_t> seen;
+  for (int i = 0; i < 15; ++i, pause(100)) seen.insert(x.areaHash(window, 455, 60, 40, 260));
+  EXPECT_GT(seen.size(), 2u);
+  EXPECT_EQ(waitOrKill(vsthost, deadlineIn(20.0)), 0) << readText(out + ".err");
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, ClapEditor, ::testing::Values(1, 2), [](const auto& info) {
