@@ -2,7 +2,9 @@
 #
 # Builds a VST 2.4 plug-in as a shared object inside a Linux bundle:
 #   <build>/<Name>.vst/Contents/<arch>-linux/<Name>.so
-# where <arch> is the target's processor (x86_64, aarch64, ...).
+# where <arch> is the target's processor (x86_64, aarch64, ...); for Windows
+# <build>/<Name>.vst/Contents/x86_64-win/<Name>.dll, in the same layout, so
+# that the bundle's resources are found the same way.
 # The entry point VSTPluginMain and its `main` alias are compiled into the
 # plug-in itself; the libraries are linked as usual, so the linker takes what
 # the entry point reaches (createEffectInstance and all it needs). A version
@@ -28,8 +30,11 @@ function(add_vst_plugin target)
     OUTPUT_NAME ${ARG_BUNDLE}
     LIBRARY_OUTPUT_DIRECTORY ${bundle_dir}/Contents/${binary_folder}
     LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/vst_exports.map)
-  target_link_options(${target} PRIVATE
-    -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/vst_exports.map)
+  # A DLL exports only what its code marks for export: the entry point.
+  if(NOT WIN32)
+    target_link_options(${target} PRIVATE
+      -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/vst_exports.map)
+  endif()
   # Clang leaves the sanitizer runtime out of shared objects (the host program
   # brings it), so only then may the plug-in have undefined symbols.
   if(NOT (CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND (BRASSVELOUR_SANITIZE OR BRASSVELOUR_TSAN)))

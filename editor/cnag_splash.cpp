@@ -2,12 +2,16 @@
 
 #include "gui/core/cframe.h"
 #include "launch_url.h"
+#include "panel_geometry.h"
 
 namespace {
 
-// Click areas in the splash's own coordinates.
-constexpr CRect kDonationArea(15, 28, 383, 38);
-constexpr CRect kCloseArea(15, 48, 383, 58);
+// Click areas in the splash's own coordinates, where its art writes them.
+constexpr CRect stripArea(const art::Box& strip) {
+  return CRect(strip.x, strip.y, strip.right(), strip.bottom());
+}
+constexpr CRect kDonationArea = stripArea(art::kDonateStrip);
+constexpr CRect kCloseArea = stripArea(art::kCloseStrip);
 
 }  // namespace
 

@@ -1,39 +1,23 @@
 #include "editor_scale.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string_view>
 
 #include "gui/core/setting_lines.h"
 #include "gui/platform/x11_platform.h"
+#include "settings_file.h"
 
 namespace {
 
 constexpr double kReferenceDpi = 96.0;
 constexpr const char* kFolder = "brassvelour";
 constexpr const char* kFileName = "editor.conf";
-constexpr std::size_t kMaxFileBytes = 4096;
-
-bool writeAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 double nearestSupportedScale(double scale) {
@@ -59,18 +43,10 @@ std::string scaleSettingsPath() {
 
 ScaleSetting readScaleSetting(const std::string& path) {
   ScaleSetting setting;
-  if (path.empty()) return setting;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return setting;
-  char buffer[kMaxFileBytes];
-  ssize_t length = 0;
-  struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) length = ::read(fd, buffer, kMaxFileBytes);
-  ::close(fd);
-  if (length <= 0) return setting;
+  const std::optional<std::string> text = readSettingsFile(path);
+  if (!text) return setting;
   // One line that matters: "scale=1.5" or "scale=screen".
-  const std::optional<std::string_view> value =
-      firstSettingValue(std::string_view(buffer, static_cast<std::size_t>(length)), "scale=");
+  const std::optional<std::string_view> value = firstSettingValue(*text, "scale=");
   if (!value || *value == "screen") return setting;
   // from_chars reads the same whatever locale the host has set.
   double scale = 0;
@@ -98,28 +74,10 @@ bool writeScaleSetting(const std::string& path, const ScaleSetting& setting) {
   }
   const std::string text =
       std::string("# Brassvelour's editor size: screen, 1, 1.5 or 2\nscale=") + value + "\n";
-  const std::string temporary = path + ".new";
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  const bool written = writeAll(fd, text);
-  const bool closed = ::close(fd) == 0;
-  if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  return true;
+  return replaceSettingsFile(path, text);
 }
 
 double screenScale() {
   const double dpi = x11ScreenDpi();
   return dpi > 0 ? nearestSupportedScale(dpi / kReferenceDpi) : 1.0;
-}
-
-double followedScale(double hostScale) {
-  return hostScale > 0 ? nearestSupportedScale(hostScale) : screenScale();
-}
-
-double chooseEditorScale(double hostScale) {
-  const ScaleSetting setting = readScaleSetting(scaleSettingsPath());
-  return setting.followScreen ? followedScale(hostScale) : setting.scale;
 }

@@ -25,8 +25,3 @@ bool writeScaleSetting(const std::string& path, const ScaleSetting& setting);
 // The screen's scale: its Xft.dpi / 96, rounded to a supported step; 1
 // when there is no display or no such resource.
 double screenScale();
-// The scale the editor follows without a choice of the user's: the host's
-// (when it told one, above 0), else the screen's.
-double followedScale(double hostScale);
-// The scale the editor opens at: the user's choice, else the followed one.
-double chooseEditorScale(double hostScale = 0);

@@ -3,7 +3,7 @@
 // layout the art is drawn for, so the controls land on their art.
 #pragma once
 
-#include "tools/artgen/art_layout.h"
+#include "panel_geometry.h"
 #include "vorn_brassvelour.h"
 
 namespace panel {

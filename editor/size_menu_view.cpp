@@ -1,7 +1,6 @@
 #include "size_menu_view.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "gui/controls/coption_menu.h"
 #include "gui/core/cdraw_context.h"
@@ -9,45 +8,64 @@
 
 namespace {
 constexpr long kFollowScreenEntry = 3;
+
+std::string percent(double scale) { return std::to_string(std::lround(scale * 100)) + " %"; }
+}  // namespace
+
+std::vector<std::string> sizeMenuEntries(const SizeMenuState& state) {
+  std::vector<std::string> entries;
+  for (double scale : kDeviceScales) entries.push_back(percent(scale));
+  entries.push_back(std::string(state.followsHost ? "Follow the host (" : "Follow the screen (") +
+                    percent(state.followed) + ")");
+  // Greyed: a note, not a choice ("-G" marks a disabled entry).
+  if (!state.appliesAtOnce)
+    entries.push_back("-GSizes apply when the editor opens again");
+  else if (state.waitingForReopen)
+    entries.push_back("-GThe new size shows when the editor opens again");
+  return entries;
 }
 
-SizeMenuView::SizeMenuView(const CRect& size, std::function<ScaleSetting()> current,
-                           std::function<bool()> waitingForReopen, Chosen chosen)
-    : CView(size),
-      current(std::move(current)),
-      waitingForReopen(std::move(waitingForReopen)),
-      chosen(std::move(chosen)) {}
+long checkedSizeEntry(const ScaleSetting& setting) {
+  if (!setting.followScreen)
+    for (long i = 0; i < kFollowScreenEntry; ++i)
+      if (kDeviceScales[i] == setting.scale) return i;
+  return kFollowScreenEntry;
+}
+
+SizeMenuView::SizeMenuView(const CRect& size, std::function<SizeMenuState()> state, Chosen chosen)
+    : CView(size), state(std::move(state)), chosen(std::move(chosen)) {}
 
 void SizeMenuView::mouse(CDrawContext* context, CPoint& where, long buttons) {
   if (buttons == -1 && context) buttons = context->getMouseButtons();
-  if (!(buttons & kMouseRight) || !parentFrame) return;
-  const ScaleSetting setting = current();
+  if (!(buttons & kMouseRight) || !parentFrame || openMenu) return;
+  const SizeMenuState now = state();
   auto* menu = new COptionMenu(CRect(where.h, where.v, where.h + 1, where.v + 1), this, -1, nullptr,
                                nullptr, kPopupStyle | kCheckStyle);
-  for (double scale : kDeviceScales) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%ld %%", std::lround(scale * 100));
-    menu->addEntry(text);
-  }
-  char follow[64];
-  std::snprintf(follow, sizeof follow, "Follow the screen (%ld %%)",
-                std::lround(screenScale() * 100));
-  menu->addEntry(follow);
-  if (waitingForReopen()) menu->addEntry("-GThe new size shows when the editor opens again");
-  long checked = kFollowScreenEntry;
-  if (!setting.followScreen)
-    for (long i = 0; i < kFollowScreenEntry; ++i)
-      if (kDeviceScales[i] == setting.scale) checked = i;
-  menu->setCurrent(checked);
+  for (const std::string& entry : sizeMenuEntries(now)) menu->addEntry(entry.c_str());
+  menu->setCurrent(checkedSizeEntry(now.setting));
   choice = -1;
-  CFrame* frame = parentFrame;
-  frame->addView(menu);
+  openMenu = menu;
+  parentFrame->addView(menu);
+  // The pop-up lives on after this click, across the host's idle calls.
+  menu->setPopupClosed([this] { menuClosed(); });
   menu->takeFocus(context);
-  frame->removeView(menu, true);
+}
+
+void SizeMenuView::menuClosed() {
+  COptionMenu* menu = openMenu;
+  openMenu = nullptr;
+  if (parentFrame && menu) parentFrame->removeView(menu, true);
   if (choice < 0) return;
   ScaleSetting picked;
   if (choice < kFollowScreenEntry) picked = ScaleSetting{false, kDeviceScales[choice]};
   chosen(picked);
+}
+
+bool SizeMenuView::removed(CView* parent) {
+  // The menu may outlive this view in the frame: it must not call back.
+  if (openMenu) openMenu->setPopupClosed(nullptr);
+  openMenu = nullptr;
+  return CView::removed(parent);
 }
 
 void SizeMenuView::valueChanged(CDrawContext*, CControl* control) {

@@ -67,8 +67,20 @@ VornBrassvelourEditor::VornBrassvelourEditor(AudioEffect* effect) : AEffGUIEdito
 VornBrassvelourEditor::~VornBrassvelourEditor() { close(); }
 
 double VornBrassvelourEditor::editorScale() {
-  if (scale == 0) scale = chooseEditorScale(hostScale);
+  if (scale == 0) {
+    const ScaleSetting setting = readScaleSetting(scaleSettingsPath());
+    scale = setting.followScreen ? followedScale() : setting.scale;
+  }
   return scale;
+}
+
+void VornBrassvelourEditor::setHostScale(double hostScale) {
+  this->hostScale = std::isfinite(hostScale) && hostScale > 0 ? hostScale : 0;
+  if (!frame) scale = 0;  // chosen again at the next rectangle query or open
+}
+
+double VornBrassvelourEditor::followedScale() const {
+  return hostScale > 0 ? nearestSupportedScale(hostScale) : screenScale();
 }
 
 CRect VornBrassvelourEditor::panelArea() const {
@@ -78,11 +90,6 @@ CRect VornBrassvelourEditor::panelArea() const {
   const long height =
       background && background->getHeight() > 0 ? background->getHeight() : kDefaultHeight;
   return placed(0, 0, width, height);
-}
-
-void VornBrassvelourEditor::setHostScale(double scaleOfHost) {
-  hostScale = scaleOfHost;
-  if (!frame) scale = 0;  // chosen again at the next rectangle query or open
 }
 
 void VornBrassvelourEditor::setRectForScale() {
@@ -100,7 +107,7 @@ bool VornBrassvelourEditor::getRect(ERect** out) {
 
 void VornBrassvelourEditor::applyScaleChoice(const ScaleSetting& setting) {
   writeScaleSetting(scaleSettingsPath(), setting);
-  const double wanted = setting.followScreen ? followedScale(hostScale) : setting.scale;
+  const double wanted = setting.followScreen ? followedScale() : setting.scale;
   scaleAtNextOpen = 0;
   if (wanted == editorScale()) return;
   const CRect area = panelArea();
@@ -116,13 +123,14 @@ void VornBrassvelourEditor::applyScaleChoice(const ScaleSetting& setting) {
 void VornBrassvelourEditor::reopenIfRescaled() {
   if (scaleAtReopen == 0 || !frame || handlingEvents()) return;
   void* parent = systemWindow;
-  const bool splashShown = frame->getModalView() != nullptr;
+  // The user resized a working panel: the splash comes back only if it was
+  // still up, and then as a splash that works.
+  splashAtOpen = frame->getModalView() != nullptr;
   scale = scaleAtReopen;
   scaleAtReopen = 0;
   close();
   open(parent);
-  // The user resized a working panel: the splash stays away if it was.
-  if (!splashShown && frame && frame->getModalView()) frame->setModalView(nullptr);
+  splashAtOpen = true;
 }
 
 void VornBrassvelourEditor::install() {
@@ -162,20 +170,22 @@ bool VornBrassvelourEditor::open(void* parentWindow) {
     return false;
   }
   frame->addView(new SizeMenuView(
-      area, [] { return readScaleSetting(scaleSettingsPath()); },
-      [this] { return scaleAtNextOpen != 0; },
+      area,
+      [this] {
+        return SizeMenuState{readScaleSetting(scaleSettingsPath()), followedScale(), hostScale > 0,
+                             hostResizesLive, scaleAtNextOpen != 0};
+      },
       [this](const ScaleSetting& setting) { applyScaleChoice(setting); }));
   frame->setBackground(art[panel::kBackground]);
   art[panel::kSmallKnob]->setTransparentColor(kWhiteCColor);
   addControls();
-  splash->showNag();
+  if (splashAtOpen) addSplash();
   setRectForScale();
   return true;
 }
 
 void VornBrassvelourEditor::addControls() {
   for (const panel::Place& place : panel::kControls) frame->addView(makeControl(place));
-  addSplash();
 }
 
 CView* VornBrassvelourEditor::makeControl(const panel::Place& place) {
@@ -251,6 +261,7 @@ void VornBrassvelourEditor::addSplash() {
   splash = new CNagSplash(splashArea, splashBitmap, splashArea, splashOffset);
   splashBitmap->forget();
   frame->addView(splash);
+  splash->showNag();
 }
 
 void VornBrassvelourEditor::close() {

@@ -50,11 +50,17 @@ class VornBrassvelourEditor : public AEffGUIEditor, public CControlListener, pub
   void beginEdit(VstInt32 index) override;
   void endEdit(VstInt32 index) override;
 
+  // The scale the host asks its plug-in windows to take (LV2's
+  // ui:scaleFactor), used when the user has chosen no size; before the
+  // first rectangle query. 0 or anything not a positive number: none.
+  void setHostScale(double hostScale);
+  // Whether the host can resize the editor's window while it is open (LV2's
+  // ui:resize); else the size menu says that a new size waits for the next
+  // open. VST 2.4 hosts are taken to resize until one refuses.
+  void setHostResizesLive(bool resizes) { hostResizesLive = resizes; }
+
   // Installs the factory that gives every new effect this editor.
   static void install();
-  // The host's scale (device pixels per point), which the editor follows
-  // unless the user chose a size. Takes effect at the next open.
-  void setHostScale(double hostScale);
 
  private:
   static constexpr int kIndices = 14;  // parameters 0 to 10, then 12 and 13 for levels
@@ -64,11 +70,14 @@ class VornBrassvelourEditor : public AEffGUIEditor, public CControlListener, pub
   void addControls();
   // Creates one control of the panel, keeping a pointer to it.
   CView* makeControl(const panel::Place& place);
+  // Adds the splash above every control and shows it.
   void addSplash();
   void showValue(VstInt32 index, float value);
   // Device pixels per point, fixed on first use: before the host first asks
   // for the rectangle, so the rectangle never changes under it.
   double editorScale();
+  // The scale "follow" gives: the host's, else the screen's.
+  double followedScale() const;
   // The panel's size in points: its background's.
   CRect panelArea() const;
   void setRectForScale();
@@ -91,10 +100,12 @@ class VornBrassvelourEditor : public AEffGUIEditor, public CControlListener, pub
   CParamDisplay* maxDisplay = nullptr;
   CNagSplash* splash = nullptr;
 
-  double scale = 0;            // 0 until fixed
-  double hostScale = 0;        // 0 when the host told none
+  double scale = 0;      // 0 until fixed
+  double hostScale = 0;  // the host's scale factor, 0 when it gives none
+  bool hostResizesLive = true;
   double scaleAtReopen = 0;    // the host agreed: reopen at this scale on idle
   double scaleAtNextOpen = 0;  // the host refused: this scale at the next open
+  bool splashAtOpen = true;    // false while reopening a panel whose splash was closed
 
   ParameterMailbox<kIndices> mailbox;
   std::atomic<std::thread::id> guiThread{};

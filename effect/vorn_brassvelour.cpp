@@ -54,6 +54,27 @@ VornBrassvelour::VornBrassvelour(audioMasterCallback audioMaster)
 
 VornBrassvelour::~VornBrassvelour() = default;
 
+// Held by a host call that replaces or clears the signal state, for its whole
+// length; waits for the block in progress, if any, to end.
+class VornBrassvelour::StateTurn {
+ public:
+  explicit StateTurn(VornBrassvelour& effect)
+      : busy(effect.stateBusy),
+        nested(effect.stateHolder.load(std::memory_order_relaxed) == std::this_thread::get_id()) {
+    if (nested) return;
+    while (busy.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
+  }
+  ~StateTurn() {
+    if (!nested) busy.clear(std::memory_order_release);
+  }
+  StateTurn(const StateTurn&) = delete;
+  StateTurn& operator=(const StateTurn&) = delete;
+
+ private:
+  std::atomic_flag& busy;
+  const bool nested;  // called from inside a block, on the audio thread
+};
+
 void VornBrassvelour::tellEditor(VstInt32 index, float value) {
   // Calls come from the audio thread too: the editor only stores the value.
   if (editorLink) editorLink->setParameter(index, value);
@@ -82,9 +103,10 @@ void VornBrassvelour::setSampleRate(float sampleRateHz) {
   if (!(sampleRateHz >= kLowestSampleRateHz && sampleRateHz <= kHighestSampleRateHz)) return;
   // Some hosts repeat the rate on every resume: only a change is acted on.
   if (sampleRateHz == getSampleRate()) return;
+  const StateTurn turn(*this);
   AudioEffectX::setSampleRate(sampleRateHz);
-  // Hosts change the rate only while suspended, so the lines may be replaced
-  // here. A line not built yet is built on resume, for the rate then.
+  // The line is replaced here (in this call's turn). A line not built yet is
+  // built on resume, for the rate then.
   if (delayLine.buffer) sizeDelayLines(sampleRateHz);
   recalcPending.store(true, std::memory_order_release);
   // The filters were designed for the old rate; left alone, their corner would
@@ -93,6 +115,7 @@ void VornBrassvelour::setSampleRate(float sampleRateHz) {
 }
 
 void VornBrassvelour::suspend() {
+  const StateTurn turn(*this);
   delayLine.clear();
   filterLeft.clear_history();
   filterRight.clear_history();
@@ -106,6 +129,7 @@ void VornBrassvelour::resume() {
   // The ring is built when processing first starts, so that the rate a host
   // sets after creating the effect never has one built for another rate
   // thrown away.
+  const StateTurn turn(*this);
   if (!delayLine.buffer) sizeDelayLines(getSampleRate());
 }
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 
 #include "audio_effect_x.h"
 #include "delay_line.h"
@@ -87,6 +88,10 @@ class VornBrassvelour : public AudioEffectX {
   // recomputed delay values and the block's peak levels.
   void tellEditor(VstInt32 index, float value);
   VornEditorLink* editorLink = nullptr;  // owned through AudioEffect::editor
+
+  // The block itself, with the signal state held (see stateBusy).
+  void processBlock(float** inputs, float** outputs, VstInt32 sampleFrames);
+  class StateTurn;
 
   // Block-boundary work (audio thread): reads the host tempo if Sync was
   // switched on and recomputes the delay targets if a delay parameter changed.
@@ -185,6 +190,19 @@ class VornBrassvelour : public AudioEffectX {
   std::recursive_mutex programMutex;
 
   std::atomic<vorn::Kernel> kernel{vorn::fastest_kernel()};
+
+  // The delay line's ring and the filters' histories belong to the audio
+  // thread while it processes a block. Hosts are meant to suspend, resume
+  // and change the rate only while no block runs; some do it from another
+  // thread while blocks run, and a ring replaced under a running block is
+  // memory given back while it is read. Those calls take their turn
+  // (StateTurn): they wait for the block in progress to end. The audio
+  // thread never waits: a block that finds the state taken is silent.
+  std::atomic_flag stateBusy;
+  // The audio thread while it holds the state: a host that suspends or
+  // changes the rate from inside a block (answering the effect's time
+  // request) is already in its turn.
+  std::atomic<std::thread::id> stateHolder{};
 
   std::atomic<bool> filterPending{false};
   std::atomic<float> filterSampleRateHz{44100.0f};  // rate at the last Cutoff/Resonance change

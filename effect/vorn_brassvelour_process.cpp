@@ -11,6 +11,22 @@
 #include "vorn_brassvelour.h"
 
 void VornBrassvelour::processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) {
+  if (stateBusy.test_and_set(std::memory_order_acquire)) {
+    // Another thread is replacing or clearing the signal state this moment.
+    if (sampleFrames > 0 && hasStereoBuffers(inputs, outputs)) {
+      std::fill_n(outputs[0], sampleFrames, 0.0f);
+      std::fill_n(outputs[1], sampleFrames, 0.0f);
+    }
+    reportLevels(0.0f, 0.0f);
+    return;
+  }
+  stateHolder.store(std::this_thread::get_id(), std::memory_order_relaxed);
+  processBlock(inputs, outputs, sampleFrames);
+  stateHolder.store(std::thread::id(), std::memory_order_relaxed);
+  stateBusy.clear(std::memory_order_release);
+}
+
+void VornBrassvelour::processBlock(float** inputs, float** outputs, VstInt32 sampleFrames) {
   processParameters();
   if (filterPending.exchange(false, std::memory_order_acquire)) updateFilters();
 

@@ -1,18 +1,24 @@
-// What vsthost reads from its user: the command line and audio files. The
-// first byte chooses which. A command line may only parse or fail with a
+// What vsthost reads from its user: the command line, audio files and state
+// files. The first byte chooses which (2: a state file; otherwise odd: a
+// command line, even: audio). A command line may only parse or fail with a
 // usage error; an audio file may only open and read, or fail with a host
-// error, and never yield more frames than asked for.
+// error, and never yield more frames than asked for; a state file may only
+// fail with a host error, or read back the same once written again. Every
+// message quoting the input must be free of control bytes.
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "tools/host/audio_file.h"
 #include "tools/host/host_error.h"
 #include "tools/host/options.h"
+#include "tools/host/printable_text.h"
+#include "tools/host/state_file.h"
 
 namespace {
 
@@ -73,11 +79,41 @@ void readAudio(const std::uint8_t* data, std::size_t size) {
   unlink(path.c_str());
 }
 
+bool hasControlBytes(const std::string& text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return true;
+  return false;
+}
+
+void readState(const std::uint8_t* data, std::size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  PluginState state;
+  try {
+    state = parseState(text, "fuzz.state");
+  } catch (const HostError& error) {
+    if (hasControlBytes(printable(error.what()))) fail("control bytes in a message");
+    return;
+  }
+  try {
+    const PluginState again = parseState(formatState(state), "fuzz.state");
+    if (again.parameters.size() != state.parameters.size()) fail("parameters lost on rewriting");
+    for (std::size_t i = 0; i < state.parameters.size(); ++i) {
+      const float a = state.parameters[i].value;
+      const float b = again.parameters[i].value;
+      if (std::memcmp(&a, &b, sizeof a) != 0) fail("a value changed on rewriting");
+    }
+  } catch (const HostError&) {
+    fail("a state written from a state read is refused");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  if (data[0] & 1)
+  if (data[0] == 2)
+    readState(data + 1, size - 1);
+  else if (data[0] & 1)
     parseArguments(data + 1, size - 1);
   else
     readAudio(data + 1, size - 1);

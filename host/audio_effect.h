@@ -16,8 +16,12 @@ AudioEffect* createEffectInstance(audioMasterCallback audioMaster);
 // The one exported entry point: checks the host, creates the effect and hands
 // back its record, or null when the host is unknown or no effect can be made.
 // The plug-in also answers it as `main` for old Linux hosts.
+#if defined(_WIN32)
+extern "C" __declspec(dllexport) AEffect* VSTPluginMain(audioMasterCallback audioMaster);
+#else
 extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(
     audioMasterCallback audioMaster);
+#endif
 
 class AudioEffect {
  public:

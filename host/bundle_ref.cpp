@@ -1,9 +1,6 @@
 #include "bundle_ref.h"
+#include "bundle_platform.h"
 
-#include <dlfcn.h>
-#include <sys/stat.h>
-
-#include <filesystem>
 #include <mutex>
 #include <optional>
 
@@ -19,17 +16,6 @@ std::optional<std::string> parentFolder(std::string path) {
   const auto slash = path.rfind('/');
   if (slash == std::string::npos || path == "/") return std::nullopt;
   return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-// This plug-in's own file: <bundle>/Contents/<arch>/<name>.so when installed.
-std::optional<std::string> ownFilePath() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&InitMachOLibrary), &info) == 0) return std::nullopt;
-  if (!info.dli_fname || info.dli_fname[0] == 0) return std::nullopt;
-  std::error_code error;
-  const auto absolute = std::filesystem::absolute(info.dli_fname, error);
-  if (error) return std::nullopt;
-  return absolute.string();
 }
 }  // namespace
 
@@ -52,9 +38,7 @@ const std::string& BundleRef::path() const { return bundlePath_; }
 std::string BundleRef::resourcePath(std::string_view name, std::string_view ext) const {
   std::string file = bundlePath_;
   file.append("/Contents/Resources/").append(name).append(".").append(ext);
-  struct stat info {};
-  if (stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
-  return file;
+  return isRegularFile(file) ? file : std::string();
 }
 
 void InitMachOLibrary() {
@@ -63,7 +47,8 @@ void InitMachOLibrary() {
     gBundleRef->retain();
     return;
   }
-  std::optional<std::string> folder = ownFilePath();
+  // This plug-in's own file: <bundle>/Contents/<arch>/<name>.so when installed.
+  std::optional<std::string> folder = ownBinaryPath();
   if (!folder) return;
   // The file, then the architecture folder and Contents/.
   for (int level = 0; level < 3 && folder; ++level) folder = parentFolder(*folder);

@@ -20,6 +20,11 @@ inline constexpr char kStateProgramNameUri[] =
 // Ports 0 to 10 are the eleven parameters in the effect's index order, with
 // the same normalised values.
 inline constexpr std::uint32_t kNumParameterPorts = 11;
+inline constexpr const char* kParameterSymbols[kNumParameterPorts] = {
+    "feedback",   "mix",       "delay", "cutoff",     "resonance", "itime",
+    "saturation", "max_delay", "sync",  "resolution", "mode"};
+// Where the factory presets live: kPluginUri + kPresetFragment + their id.
+inline constexpr char kPresetFragment[] = "#preset-";
 
 enum Port : std::uint32_t {
   kInputLeft = kNumParameterPorts,
@@ -35,6 +40,9 @@ enum Port : std::uint32_t {
   kSampleRate,         // the effect's sample rate in Hz
   kNumPorts,
 };
+
+// The range of the sync_tempo port: the host's tempo is limited to it.
+inline constexpr double kFastestSyncTempoBpm = 1000.0;
 
 inline constexpr bool isParameterPort(std::uint32_t port) { return port < kNumParameterPorts; }
 

@@ -73,6 +73,22 @@ mkdir -p "$build/debian"
 printf 'Source: %s\n\nPackage: %s\nArchitecture: any\n' "$name" "$name" >"$build/debian/control"
 depends=$(cd "$build" && dpkg-shlibdeps -O "${elves[@]}" | sed -n 's/^shlibs:Depends=//p')
 
+# The LV2 bundle, when the checkout builds one, is named in the description.
+formats="VST 2.4" lv2_description=""
+if [ -d "$stage/usr/lib/lv2/brassvelour.lv2" ]; then
+  formats="VST 2.4, LV2"
+  lv2_description=" The same effect as an LV2 plug-in, with the same editor and factory
+ presets, is installed into /usr/lib/lv2 for LV2 hosts (Ardour, Carla,
+ Qtractor, jalv and others).
+"
+fi
+clap_description=""
+if [ -f "$stage/usr/lib/clap/Brassvelour.clap" ]; then
+  formats="$formats, CLAP"
+  clap_description=" As a CLAP plug-in it is installed into /usr/lib/clap for CLAP hosts
+ (Bitwig Studio, REAPER, Qtractor and others).
+"
+fi
 mkdir -p "$stage/DEBIAN"
 cat >"$stage/DEBIAN/control" <<CONTROL
 Package: $name
@@ -83,13 +99,12 @@ Installed-Size: $(du -sk --exclude=DEBIAN "$stage" | cut -f1)
 Depends: $depends
 Section: sound
 Priority: optional
-Description: stereo delay audio plug-in and a command-line plug-in host
+Description: stereo delay audio plug-in ($formats) and a command-line plug-in host
  Brassvelour is a stereo delay with a resonant filter in its repeats, tempo
- sync and MIDI control, for Linux music software that loads VST 2.4, LV2 or
- CLAP plug-ins (Ardour, REAPER, Bitwig Studio, Qtractor, Carla and others).
- It is installed into /usr/lib/vst, /usr/lib/lv2 and /usr/lib/clap, where
- these hosts look for plug-ins.
- .
+ sync and MIDI control, for Linux music software that loads VST 2.4
+ plug-ins (Ardour, REAPER, Bitwig Studio, Qtractor, Carla and others). Its
+ bundle is installed into /usr/lib/vst, where these hosts look for plug-ins.
+$lv2_description$clap_description .
  vsthost, also in this package, shows what a host sees of any VST 2.4
  plug-in, renders audio files through it offline, keeps its settings in
  state files and opens its editor in a window.

@@ -65,7 +65,7 @@ CFrame* openFrame() {
 
 // One pass as the editor bridge makes it on effEditIdle.
 void idlePass(CFrame* frame) {
-  frame->getPlatform()->dispatchEvents(0);
+  frame->handleEvents();
   frame->idle();
 }
 

@@ -13,23 +13,11 @@
 #include "gui/core/knob_mode.h"
 #include "gui/platform/x11_platform.h"
 
-namespace {
-
-constexpr std::uint32_t kIdlePeriodMs = 100;
-constexpr int kEventWaitMs = 4;
-constexpr std::uint32_t kEarlyPassMs = 50;
-
-// Ticks compare by their difference so that the 32-bit wrap is harmless.
-bool isBefore(std::uint32_t a, std::uint32_t b) { return static_cast<std::int32_t>(a - b) < 0; }
-
-}  // namespace
-
 std::atomic<std::int32_t>& AEffGUIEditor::knobMode = gProcessKnobMode;
 
 AEffGUIEditor::AEffGUIEditor(AudioEffect* effect) : AEffEditor(effect) {
   installX11FramePlatform();
   installX11PopupWindows();
-  nextIdleTicks = getTicks();
   if (effect) effect->setEditor(this);
   InitMachOLibrary();
 }
@@ -37,25 +25,30 @@ AEffGUIEditor::AEffGUIEditor(AudioEffect* effect) : AEffEditor(effect) {
 AEffGUIEditor::~AEffGUIEditor() {
   // A host may end the effect without closing the editor; its window and
   // views must not outlive it.
-  delete frame;
-  frame = nullptr;
-  deleteRetiredFrames();
+  deleteFrame();
+  for (CFrame* retired : retiredFrames) delete retired;
+  retiredFrames.clear();
   ExitMachOLibrary();
 }
 
 void AEffGUIEditor::deleteFrame() {
-  if (!frame) return;
-  if (nesting.handlingEvents()) {
-    retiredFrames.push_back(frame);
-  } else {
-    delete frame;
-  }
+  // Out of use before it goes: a gesture it ends calls back into the editor.
+  CFrame* closing = frame;
   frame = nullptr;
+  if (!closing) return;
+  if (nesting.handlingEvents())
+    retiredFrames.push_back(closing);
+  else
+    delete closing;
 }
 
-void AEffGUIEditor::deleteRetiredFrames() {
-  for (CFrame* retired : retiredFrames) delete retired;
-  retiredFrames.clear();
+void AEffGUIEditor::deleteRetiredFramesWhenOutermost() {
+  if (nesting.handlingEvents()) return;
+  while (!retiredFrames.empty()) {
+    CFrame* retired = retiredFrames.back();
+    retiredFrames.pop_back();
+    delete retired;
+  }
 }
 
 bool AEffGUIEditor::getRect(ERect** out) {
@@ -64,32 +57,52 @@ bool AEffGUIEditor::getRect(ERect** out) {
 }
 
 void AEffGUIEditor::idle() {
-  if (nesting.insideHostIdle() || !frame) return;
-  bool outermost = false;
+  // Called back from inside our own event handling (by a host answering an
+  // automate call): new events would be handled under the one in progress.
+  if (nesting.handlingEvents() || !frame) return;
   {
     EditorCallNesting::Events events(nesting);
-    // Linux hosts do not deliver the editor's window events: read them here.
-    if (CFramePlatform* platform = frame->getPlatform()) platform->dispatchEvents(0);
+    // Linux hosts do not deliver the editor's window events: read them here,
+    // with what an open pop-up menu received, then redraw. Nothing waits.
+    frame->handleEvents();
     if (frame) frame->idle();
-    outermost = events.outermost();
   }
-  if (outermost) deleteRetiredFrames();
+  deleteRetiredFramesWhenOutermost();
+}
+
+int AEffGUIEditor::getEventDescriptor() const {
+  const CFramePlatform* platform = frame ? frame->getPlatform() : nullptr;
+  return platform ? platform->eventDescriptor() : -1;
+}
+
+bool AEffGUIEditor::handleEvent(const std::function<bool()>& handle) {
+  if (!frame) return false;
+  bool handled = false;
+  {
+    EditorCallNesting::Events events(nesting);
+    handled = handle();
+  }
+  deleteRetiredFramesWhenOutermost();
+  return handled;
 }
 
 bool AEffGUIEditor::onKeyDown(VstKeyCode& keyCode) {
-  return frame && frame->onKeyDown(keyCode) == 1;
+  return handleEvent([&] { return frame->onKeyDown(keyCode) == 1; });
 }
 
-bool AEffGUIEditor::onKeyUp(VstKeyCode& keyCode) { return frame && frame->onKeyUp(keyCode) == 1; }
+bool AEffGUIEditor::onKeyUp(VstKeyCode& keyCode) {
+  return handleEvent([&] { return frame->onKeyUp(keyCode) == 1; });
+}
 
 bool AEffGUIEditor::onWheel(float distance) {
-  if (!frame) return false;
-  CDrawContext* context = new CDrawContext(frame, nullptr, systemWindow);
-  CPoint where(0, 0);
-  context->getMouseLocation(where);
-  const bool handled = frame->onWheel(context, where, distance);
-  context->forget();
-  return handled;
+  return handleEvent([&] {
+    CDrawContext* context = new CDrawContext(frame, nullptr, systemWindow);
+    CPoint where(0, 0);
+    context->getMouseLocation(where);
+    const bool handled = frame->onWheel(context, where, distance);
+    context->forget();
+    return handled;
+  });
 }
 
 bool AEffGUIEditor::setKnobMode(VstInt32 mode) {
@@ -114,25 +127,7 @@ void AEffGUIEditor::endEdit(VstInt32 index) {
 }
 
 void AEffGUIEditor::doIdleStuff() {
-  EditorCallNesting::Events events(nesting);
-  doIdlePass();
-}
-
-void AEffGUIEditor::doIdlePass() {
-  std::uint32_t now = getTicks();
-  if (isBefore(now, nextIdleTicks)) {
-    CFramePlatform* platform = frame ? frame->getPlatform() : nullptr;
-    if (platform)
-      platform->dispatchEvents(kEventWaitMs);
-    else
-      wait(kEventWaitMs);
-    now += kEventWaitMs;
-    if (isBefore(now, nextIdleTicks - kEarlyPassMs)) return;
-  }
-  idle();
-  nextIdleTicks = now + kIdlePeriodMs;
-  EditorCallNesting::HostIdle hostIdle(nesting);
-  if (effect) effect->masterIdle();
+  if (frame) frame->idle();
 }
 
 std::uint32_t AEffGUIEditor::getTicks() {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -26,8 +27,8 @@ class AEffGUIEditor : public AEffEditor, public CFrameEditor {
   bool onWheel(float distance) override;
   bool setKnobMode(VstInt32 mode) override;
   // One thread at a time in the editor's opcodes. The lock is recursive: a
-  // control's mouse tracking runs inside idle and keeps the host alive
-  // through masterIdle, from where the host may call the editor again.
+  // control's handler calls the host (automate, begin and end edit), which
+  // may call the editor again from there.
   bool enterCall(bool mayWait) override;
   void leaveCall() override;
 
@@ -39,8 +40,8 @@ class AEffGUIEditor : public AEffEditor, public CFrameEditor {
   }
   void beginEdit(VstInt32 index) override;
   void endEdit(VstInt32 index) override;
-  // Keeps the host and the window alive while a control tracks the mouse:
-  // a full idle pass at most every 100 ms, the window's events in between.
+  // Redraws the frame's dirty views now. Reads no events and calls nothing
+  // of the host's: no gesture runs long enough to need the host kept alive.
   void doIdleStuff() override;
 
   // Milliseconds of the monotonic clock, wrapping at 2^32.
@@ -55,31 +56,38 @@ class AEffGUIEditor : public AEffEditor, public CFrameEditor {
   void wait(std::uint32_t ms);
 
   CFrame* getFrame() const { return frame; }
+  // The descriptor that becomes readable when the editor's window has
+  // events, for hosts that watch descriptors instead of calling idle at a
+  // steady rate (call idle() when it is); -1 while closed or without one.
+  int getEventDescriptor() const;
 
   // The knob mode of every editor in the process; the last setKnobMode wins.
   static std::atomic<std::int32_t>& knobMode;
 
  protected:
-  // Deletes the frame, or, while one of its controls is still tracking the
-  // mouse further up the stack (a host may close the editor from inside
-  // masterIdle), takes it out of use and deletes it once that has returned.
+  // Deletes the frame, or, while one of its views is handling an event
+  // further up the stack (a host may close the editor from inside the
+  // automate call a control made), takes it out of use and deletes it once
+  // that has returned. A gesture in progress ends with the frame.
   void deleteFrame();
-  // True while an idle pass or a control's event handling is on the stack.
+  // True while an idle pass or a key or wheel call is on the stack.
   bool handlingEvents() const { return nesting.handlingEvents(); }
 
   ERect rect{};
-  std::uint32_t nextIdleTicks = 0;
   CFrame* frame = nullptr;  // created and deleted by the derived editor
 
  private:
-  void deleteRetiredFrames();
-  void doIdlePass();
+  // Frames closed while in use go once nothing of the editor is on the stack.
+  void deleteRetiredFramesWhenOutermost();
+  // Runs a key or wheel call on the open frame as event handling; false
+  // without a frame.
+  bool handleEvent(const std::function<bool()>& handle);
 
   std::recursive_mutex callLock;
   EditorCallNesting nesting;
   PlatformStatus openStatus = PlatformStatus::kOk;
   bool failureReported = false;
   // Closed while in use (a host may close, reopen and close again from
-  // inside one tracking loop); deleted once nothing is on the stack.
+  // inside one event's handling); deleted once nothing is on the stack.
   std::vector<CFrame*> retiredFrames;
 };

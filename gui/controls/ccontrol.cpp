@@ -102,13 +102,15 @@ bool CControl::listenerTookModifierClick(CDrawContext* context, long button) {
 }
 
 void CControl::stepValue(CDrawContext* context, float steps) {
+  const float before = value;
   value += steps * wheelInc;
   bounceValue();
-  if (isDirty() && listener) {
-    beginEdit();
-    listener->valueChanged(context, this);
-    endEdit();
-  }
+  // Compared by value, as jumpValue does: every step the value takes
+  // reaches the host, also one too small to change the picture.
+  if (value == before || !listener) return;
+  beginEdit();
+  listener->valueChanged(context, this);
+  endEdit();
 }
 
 bool CControl::wheelStep(CDrawContext* context, float distance) {
@@ -131,23 +133,48 @@ void CControl::jumpValue(float target) {
   endEdit();
 }
 
-void CControl::trackDrag(CDrawContext* context, CPoint& where, DragPasses passes,
-                         const FollowPointer& follow) {
+void CControl::trackDrag(CDrawContext* context, const CPoint& where, long buttons,
+                         DragPasses passes, FollowPointer follow) {
+  if (drag) return;  // one drag at a time
   beginEdit();
-  CPoint lastFollowed(-1, -1);
-  for (bool firstPass = true;; firstPass = false) {
-    const long buttons = context ? context->getMouseButtons() : 0;
-    const bool held = (buttons & kMouseLeft) != 0;
-    if (!held && !firstPass && !passes.followRelease) break;
-    if (!passes.onlyWhenMoved || !(where == lastFollowed)) {
-      lastFollowed = where;
-      follow(where, buttons);
-      notifyIfDirty(context);
-    }
-    getMouseLocation(context, where);
-    doIdleStuff();
-    if (!held && passes.followRelease) break;
+  const bool routed = parentFrame && parentFrame->beginGesture(this);
+  if (!routed) {
+    follow(where, buttons);
+    notifyIfDirty(context);
+    endEdit();
+    return;
   }
+  drag = DragState{passes, std::move(follow), where};
+  drag->follow(where, buttons);
+  notifyIfDirty(context);
+}
+
+void CControl::followDrag(CDrawContext* context, const CPoint& where, long buttons) {
+  if (!drag || (drag->passes.onlyWhenMoved && where == drag->lastFollowed)) return;
+  drag->lastFollowed = where;
+  drag->follow(where, buttons);
+  notifyIfDirty(context);
+}
+
+void CControl::pointerMoved(CDrawContext* context, const CPoint& where, long buttons) {
+  followDrag(context, where, buttons);
+}
+
+void CControl::pointerReleased(CDrawContext* context, const CPoint& where, long buttons,
+                               long released) {
+  if (!drag || !(released & kMouseLeft)) return;
+  if (drag->passes.followRelease) followDrag(context, where, buttons);
+  // The listener may have ended the drag meanwhile (the editor closed).
+  if (drag) endDrag();
+}
+
+void CControl::cancelGesture() {
+  if (drag) endDrag();
+}
+
+void CControl::endDrag() {
+  drag.reset();
+  if (parentFrame) parentFrame->endGesture(this);
   endEdit();
 }
 

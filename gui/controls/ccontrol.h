@@ -5,7 +5,9 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
+#include "gui/core/cframe_gesture.h"
 #include "gui/core/cview.h"
 
 class CControl;
@@ -25,7 +27,9 @@ constexpr long kModifierMask = kModShift | kModCommand | kModAlt | kModControl;
 // The reset click: the primary button with the command modifier and nothing else.
 constexpr long kResetClickButtons = kMouseLeft | kModCommand;
 
-class CControl : public CView {
+// A control is also the gesture its drag makes: the frame routes the
+// pointer's motion and release to it between the press and the release.
+class CControl : public CView, public CFrameGesture {
  public:
   CControl(const CRect& size, CControlListener* listener, long tag, CBitmap* background);
   ~CControl() override;
@@ -69,6 +73,15 @@ class CControl : public CView {
   CControlListener* getListener() const { return listener; }
   void setListener(CControlListener* newListener) { listener = newListener; }
 
+  // The drag in progress, between the events that make it.
+  CView* gestureView() override { return this; }
+  bool capturesPointer() const override { return drag.has_value(); }
+  void pointerMoved(CDrawContext* context, const CPoint& where, long buttons) override;
+  void pointerReleased(CDrawContext* context, const CPoint& where, long buttons,
+                       long released) override;
+  void cancelGesture() override;
+  bool isDragging() const { return drag.has_value(); }
+
  protected:
   // The value as drawing may use it: inside [min, max] and never NaN, even
   // when the owner stored something else.
@@ -94,15 +107,17 @@ class CControl : public CView {
     // once more; otherwise the release ends the drag before that pass acts.
     bool followRelease = false;
   };
-  // Sets the value from the pointer's position and the button word held.
+  // Sets the value from the pointer's position and the button word held;
+  // what it needs to remember between calls it keeps in its own captures.
   using FollowPointer = std::function<void(const CPoint& where, long buttons)>;
-  // A drag with the primary button until its release, as one edit gesture.
-  // Each pass reads the buttons, lets `follow` set the value, tells the
-  // listener when it changed, then reads the pointer into `where` and idles
-  // (the frame redraws, the host's idle runs). The first pass always follows:
-  // a click released before it was handled still acts.
-  void trackDrag(CDrawContext* context, CPoint& where, DragPasses passes,
-                 const FollowPointer& follow);
+  // Starts a drag with the primary button, as one edit gesture, and returns:
+  // the edit begins and `follow` runs at once for the press (a click
+  // released before it was handled still acts); then each motion the frame
+  // routes here follows, telling the listener when the value changed, and
+  // the release ends the edit. Without a frame to route the pointer, or
+  // while another gesture holds it, the press alone is the whole gesture.
+  void trackDrag(CDrawContext* context, const CPoint& where, long buttons, DragPasses passes,
+                 FollowPointer follow);
   // Draws `image` over the control's rectangle from `source` inside the image,
   // through its transparent colour when transparency is on. Nothing without one.
   void drawImage(CDrawContext* context, CBitmap* image, const CPoint& source);
@@ -122,4 +137,16 @@ class CControl : public CView {
   long lastClickTicks = -1;
   long doubleClickTime = 400;
   CPoint backOffset;
+
+ private:
+  struct DragState {
+    DragPasses passes;
+    FollowPointer follow;
+    CPoint lastFollowed;
+  };
+  // Follows `where` unless the passes skip an unmoved pointer.
+  void followDrag(CDrawContext* context, const CPoint& where, long buttons);
+  void endDrag();
+
+  std::optional<DragState> drag;
 };

@@ -137,22 +137,17 @@ void CKnob::mouse(CDrawContext* context, CPoint& where, long button) {
   const bool alt = (button & kModAlt) != 0;
   const bool circular =
       (knobMode != kLinearKnobMode && !alt) || (knobMode == kLinearKnobMode && alt);
-  if (circular)
-    trackCircular(context, where);
-  else
-    trackLinear(context, where, button);
+  trackDrag(context, where, button, kDragPasses,
+            circular ? followCircular(where) : followLinear(where, button));
 }
 
-void CKnob::trackLinear(CDrawContext* context, CPoint& where, long button) {
-  float entryValue = value;
-  const CPoint firstPoint = where;
+CControl::FollowPointer CKnob::followLinear(const CPoint& firstPoint, long button) {
   auto coefFor = [this](long buttons) {
     const float range = (buttons & kModShift) ? kLinearDragPixels * zoomFactor : kLinearDragPixels;
     return (vmax - vmin) / range;
   };
-  float coef = coefFor(button);
-  long oldButton = button;
-  trackDrag(context, where, kDragPasses, [&](const CPoint& at, long buttons) {
+  return [this, coefFor, firstPoint, entryValue = value, coef = coefFor(button),
+          oldButton = button](const CPoint& at, long buttons) mutable {
     const float diff = static_cast<float>((firstPoint.v - at.v) + (at.h - firstPoint.h));
     if (buttons != oldButton) {
       // A new speed from here on, without a jump: the value so far stays.
@@ -163,14 +158,13 @@ void CKnob::trackLinear(CDrawContext* context, CPoint& where, long button) {
     }
     value = entryValue + diff * coef;
     bounceValue();
-  });
+  };
 }
 
-void CKnob::trackCircular(CDrawContext* context, CPoint& where) {
-  const float halfRange = (vmax - vmin) * 0.5f;
+CControl::FollowPointer CKnob::followCircular(const CPoint& where) {
   CPoint local(where.h - size.left, where.v - size.top);
-  float startValue = valueFromPoint(local);
-  trackDrag(context, where, kDragPasses, [&](const CPoint& at, long) {
+  return [this, halfRange = (vmax - vmin) * 0.5f, startValue = valueFromPoint(local)](
+             const CPoint& at, long) mutable {
     CPoint point(at.h - size.left, at.v - size.top);
     const float v = valueFromPoint(point);
     value = v;
@@ -181,7 +175,7 @@ void CKnob::trackCircular(CDrawContext* context, CPoint& where) {
       value = vmin;
     else
       startValue = v;
-  });
+  };
 }
 
 bool CKnob::onWheel(CDrawContext* context, const CPoint&, float distance) {

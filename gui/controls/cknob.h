@@ -40,9 +40,10 @@ class CKnob : public CControl {
   static constexpr DragPasses kDragPasses{.onlyWhenMoved = true, .followRelease = true};
 
   void compute();
-  // Drag in a straight line (up or right raises the value) or around the centre.
-  void trackLinear(CDrawContext* context, CPoint& where, long button);
-  void trackCircular(CDrawContext* context, CPoint& where);
+  // How a drag that starts at `where` follows the pointer: in a straight
+  // line (up or right raises the value) or around the centre.
+  FollowPointer followLinear(const CPoint& where, long button);
+  FollowPointer followCircular(const CPoint& where);
 
   CPoint offset;
   CColor colorHandle = kWhiteCColor;

@@ -32,31 +32,24 @@ void copyOut(const std::string& text, char* out) {
   std::memcpy(out, text.c_str(), text.size() + 1);
 }
 
-// Keeps a menu alive while its pop-up runs: the host's idle runs inside the
-// pop-up's loop and may close the editor, and removal drops up to two
-// references (the container's and the creator's). Afterwards the menu goes
-// if nobody else holds it.
-class KeptWhileOpen {
- public:
-  explicit KeptWhileOpen(CView* view) : view(view) {
-    view->remember();
-    view->remember();
-  }
-  ~KeptWhileOpen() {
-    for (int i = 0; i < 2; ++i) {
-      const bool last = view->getNbReference() == 1;
-      view->forget();
-      if (last) return;  // the menu is gone
-    }
-  }
-  KeptWhileOpen(const KeptWhileOpen&) = delete;
-  KeptWhileOpen& operator=(const KeptWhileOpen&) = delete;
-
- private:
-  CView* view;
-};
-
 }  // namespace
+
+// The windows of an open pop-up and what it was opened with. The session
+// draws on the tree and the scheme and goes before them.
+struct COptionMenu::OpenPopup {
+  std::unique_ptr<PopupWindowSystem> windows;
+  PopupMenu tree;
+  COptionMenuScheme defaultScheme;
+  std::unique_ptr<PopupMenuSession> session;
+  // Opened from the keyboard the menu keeps the focus, so that Tab goes on
+  // from here; opened by a click the keyboard stays with the host.
+  bool keepFocus = false;
+  // Where the edit ends when the menu has left its frame by then.
+  CFrameEditor* editor = nullptr;
+  // The session is reading input: a cancel then waits until it returns.
+  bool pumping = false;
+  bool cancelRequested = false;
+};
 
 COptionMenu::COptionMenu(const CRect& size, CControlListener* listener, long tag,
                          CBitmap* background, CBitmap* clickBackground, const long style)
@@ -68,6 +61,8 @@ COptionMenu::COptionMenu(const CRect& size, CControlListener* listener, long tag
 }
 
 COptionMenu::~COptionMenu() {
+  if (popup && parentFrame) parentFrame->endGesture(this);
+  popup.reset();
   removeAllEntry();
   if (clickBackground) clickBackground->forget();
 }
@@ -283,16 +278,6 @@ long COptionMenu::onKeyDown(VstKeyCode& keyCode) {
 
 void COptionMenu::looseFocus(CDrawContext*) { menuRef = nullptr; }
 
-bool COptionMenu::removed(CView* parent) {
-  // The frame is going (or the menu leaves it) while the pop-up is open:
-  // end it now, which closes its windows and releases the grab.
-  if (popupState == PopupState::kOpen) {
-    session->cancel();
-    popupState = PopupState::kRemovedWhileOpen;
-  }
-  return CParamDisplay::removed(parent);
-}
-
 void COptionMenu::appendItems(PopupMenu& menu, short& nextID, int depth) {
   menuID = nextID++;
   menu.menuID = menuID;
@@ -341,12 +326,6 @@ void COptionMenu::appendItems(PopupMenu& menu, short& nextID, int depth) {
   }
 }
 
-COptionMenu::PopupEnd COptionMenu::endPopup() {
-  const bool removed = popupState == PopupState::kRemovedWhileOpen;
-  popupState = PopupState::kClosed;
-  return removed ? PopupEnd::kMenuRemoved : PopupEnd::kInFrame;
-}
-
 void COptionMenu::removeItems() {
   for (COptionMenu* sub : subMenus) sub->removeItems();
   menuRef = nullptr;
@@ -386,24 +365,19 @@ COptionMenu::PopupPlace COptionMenu::popupPlace(CPoint origin) const {
   return place;
 }
 
-std::optional<PopupChoice> COptionMenu::runPopup(PopupMenu& tree, const PopupPlace& place) {
+bool COptionMenu::showPopup(OpenPopup& open, const PopupPlace& place) {
   CFrame* frame = parentFrame;
   const double scale = frame->getScale();
-  std::unique_ptr<PopupWindowSystem> windows = createPopupWindowSystem(*frame);
-  if (!windows) return std::nullopt;
-  if (scale != 1.0) windows = std::make_unique<ScaledPopupWindows>(std::move(windows), scale);
+  open.windows = createPopupWindowSystem(*frame);
+  if (!open.windows) return false;
+  if (scale != 1.0)
+    open.windows = std::make_unique<ScaledPopupWindows>(std::move(open.windows), scale);
   // The button that opened the menu may still be down: the menu takes the
   // pointer over, so that releasing it on an item chooses that item.
   if (frame->getPlatform()) frame->getPlatform()->releasePointer();
-  COptionMenuScheme defaultScheme;
-  PopupMenuSession popup(*windows, tree, scheme ? *scheme : defaultScheme,
-                         [frame] { frame->doIdleStuff(); });
-  session = &popup;
-  popupState = PopupState::kOpen;
-  std::optional<PopupChoice> choice =
-      popup.run(place.anchor, place.editorArea, static_cast<int>(currentIndex));
-  session = nullptr;
-  return choice;
+  open.session = std::make_unique<PopupMenuSession>(*open.windows, open.tree,
+                                                    scheme ? *scheme : open.defaultScheme);
+  return open.session->open(place.anchor, place.editorArea, static_cast<int>(currentIndex));
 }
 
 void COptionMenu::reportChoice(CDrawContext* context, const PopupChoice& choice) {
@@ -418,40 +392,78 @@ void COptionMenu::reportChoice(CDrawContext* context, const PopupChoice& choice)
   own->forget();
 }
 
-void COptionMenu::takeFocus(CDrawContext* context) {
-  if (!parentFrame) return;
+void COptionMenu::takeFocus(CDrawContext*) {
+  if (!parentFrame || popup) return;
   lastResult = -1;
   lastMenu = nullptr;
   CFrame* frame = parentFrame;
-  // Opened from the keyboard the menu keeps the focus, so that Tab goes on
-  // from here; opened by a click the keyboard stays with the host.
-  const bool keepFocus = frame->getFocusView() == this;
-  auto releaseFocus = [frame, keepFocus] {
-    if (!keepFocus) frame->setFocusView(nullptr);
-  };
+  auto open = std::make_unique<OpenPopup>();
+  open->keepFocus = frame->getFocusView() == this;
+  open->editor = frame->getEditor();
 
   const CPoint origin = originInFrame();
   if (getNbEntries() == 0) {
     endEdit();
-    releaseFocus();
+    if (!open->keepFocus) frame->setFocusView(nullptr);
     return;
   }
   const PopupPlace place = popupPlace(origin);
-  PopupMenu tree;
   short nextID = 1;
-  appendItems(tree, nextID, 0);
-  menuRef = &tree;
+  appendItems(open->tree, nextID, 0);
+  menuRef = &open->tree;
   setDirty(false);
+  const bool shown = showPopup(*open, place);
+  popup = std::move(open);
+  // A menu that cannot be shown, or a frame busy with another gesture:
+  // as a dismissal.
+  if (!shown || !frame->beginGesture(this)) finishPopup(std::nullopt);
+}
 
-  const KeptWhileOpen kept(this);
-  const std::optional<PopupChoice> choice = runPopup(tree, place);
-  // Frame and siblings may be gone: touch nothing but our own references.
-  if (endPopup() == PopupEnd::kMenuRemoved) return;
+void COptionMenu::poll() {
+  if (!popup || popup->pumping) return;
+  remember();  // a cancel while reading may take the menu out of its frame
+  popup->pumping = true;
+  popup->session->pump();
+  popup->pumping = false;
+  if (popup->cancelRequested || popup->session->finished())
+    finishPopup(popup->cancelRequested ? std::nullopt : popup->session->result());
+  forget();
+}
+
+void COptionMenu::cancelGesture() {
+  if (!popup) return;
+  if (popup->pumping) {
+    // Ends once the session has returned.
+    popup->cancelRequested = true;
+    popup->session->cancel();
+    return;
+  }
+  finishPopup(std::nullopt);
+}
+
+void COptionMenu::finishPopup(std::optional<PopupChoice> choice) {
+  // Closed first: the windows go and the grab is released before anyone hears.
+  std::unique_ptr<OpenPopup> ended = std::move(popup);
+  ended->session.reset();
+  CFrame* frame = parentFrame;
+  if (frame) frame->endGesture(this);
   removeItems();
   lastResult = choice ? choice->entryIndex : -1;
-
   if (clickBackground) setDirty(true);
-  if (choice) reportChoice(context, *choice);
-  releaseFocus();
-  endEdit();
+
+  // The listener may take the menu out of its frame: it lives to the end here.
+  remember();
+  if (choice && frame) reportChoice(nullptr, *choice);
+  if (frame && parentFrame == frame) {
+    if (!ended->keepFocus) frame->setFocusView(nullptr);
+    endEdit();
+  } else if (ended->editor) {
+    ended->editor->endEdit(static_cast<std::int32_t>(tag));
+  }
+  ended.reset();
+  if (popupClosed) {
+    const std::function<void()> closed = popupClosed;
+    closed();
+  }
+  forget();
 }

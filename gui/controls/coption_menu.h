@@ -4,14 +4,16 @@
 // greyed item ("-G") or a title ("-T"); a tab separates a keyboard shortcut.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "gui/controls/cparam_display.h"
 
+class CFrameEditor;
 class COptionMenuScheme;
-class PopupMenuSession;
 struct PopupChoice;
 struct PopupMenu;
 
@@ -56,10 +58,16 @@ class COptionMenu : public CParamDisplay {
   // Space or Enter opens the focused menu.
   long onKeyDown(VstKeyCode& keyCode) override;
   void looseFocus(CDrawContext* context = nullptr) override;
-  // Shows the pop-up and tracks it until a choice or a dismissal.
+  // Opens the pop-up and returns; it then lives across the host's idle
+  // calls as the frame's gesture until a choice, a dismissal or a cancel.
   void takeFocus(CDrawContext* context = nullptr) override;
-  bool removed(CView* parent) override;
   bool isTypeOf(const char* name) const override;
+  // The open pop-up, between events: reads its input, and ends it.
+  void poll() override;
+  void cancelGesture() override;
+  bool isPopupOpen() const { return popup != nullptr; }
+  // Called once a pop-up has closed and its edit has ended, chosen or not.
+  void setPopupClosed(std::function<void()> closed) { popupClosed = std::move(closed); }
   void setValue(float val) override;
 
   COptionMenu* getSubMenu(long idx) const;
@@ -80,19 +88,8 @@ class COptionMenu : public CParamDisplay {
   const char* shownText() const;
   bool focusesOnClick() const override { return false; }
 
-  // Where the pop-up stands. The host's idle runs inside the pop-up's loop,
-  // so the menu may be removed from its frame (the editor closed) meanwhile.
-  enum class PopupState { kClosed, kOpen, kRemovedWhileOpen };
-  // How a pop-up ended for the menu: still in its frame, or removed from it,
-  // when nothing but the menu's own references may be touched.
-  enum class PopupEnd { kInFrame, kMenuRemoved };
-  bool popupRunning() const { return popupState != PopupState::kClosed; }
-  // A pop-up opens only from an enabled menu in a frame, and one at a time
-  // (a click or key that reaches the menu through the host's idle while its
-  // pop-up runs opens no second one).
-  bool canOpenPopup() const { return mouseEnabled && parentFrame && !popupRunning(); }
-  // Closes the state of the pop-up that just ended and says how it ended.
-  PopupEnd endPopup();
+  // A pop-up opens only from an enabled menu in a frame, and one at a time.
+  bool canOpenPopup() const { return mouseEnabled && parentFrame && !popup; }
 
   // The steps of a pop-up (takeFocus).
   struct PopupPlace {
@@ -102,8 +99,12 @@ class COptionMenu : public CParamDisplay {
   // The sum of the origins of the containers between the frame and the menu.
   CPoint originInFrame();
   PopupPlace popupPlace(CPoint origin) const;
-  // Shows the pop-up and tracks it until a choice, a dismissal or removal.
-  std::optional<PopupChoice> runPopup(PopupMenu& tree, const PopupPlace& place);
+  // The pop-up's windows and its state while it is open (defined with the menu).
+  struct OpenPopup;
+  // Shows `open`'s menu at `place`; false when it cannot be shown.
+  bool showPopup(OpenPopup& open, const PopupPlace& place);
+  // Closes the pop-up, tells the listener of a choice, and ends the edit.
+  void finishPopup(std::optional<PopupChoice> choice);
   // Makes the chosen entry current in the menu that holds it and tells the listener.
   void reportChoice(CDrawContext* context, const PopupChoice& choice);
 
@@ -120,7 +121,7 @@ class COptionMenu : public CParamDisplay {
   long prefixNumbers = 0;
   COptionMenu* lastMenu = nullptr;
   COptionMenuScheme* scheme = nullptr;
-  PopupState popupState = PopupState::kClosed;
-  // The pop-up being tracked, so that removal from the frame can end it.
-  PopupMenuSession* session = nullptr;
+  // While the pop-up is open.
+  std::unique_ptr<OpenPopup> popup;
+  std::function<void()> popupClosed;
 };

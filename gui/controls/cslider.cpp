@@ -125,24 +125,24 @@ void CSlider::mouse(CDrawContext* context, CPoint& where, long button) {
     delta += horizontal() ? where.h - r.left : where.v - r.top;
   }
 
-  float oldVal = value;
-  long oldButton = button;
-  trackDrag(context, where, {}, [&](const CPoint& at, long buttons) {
-    if (buttons != oldButton && (buttons & kModShift)) {
-      oldVal = value;
-      oldButton = buttons;
-    } else if (!(buttons & kModShift)) {
-      oldVal = value;
-    }
-    const long position = horizontal() ? at.h : at.v;
-    // No travel: the pointer cannot move the value.
-    if (handleRange > 0) {
-      value = static_cast<float>(position - delta) / static_cast<float>(handleRange);
-      if (style & (kRight | kBottom)) value = 1.f - value;
-    }
-    if (buttons & kModShift) value = oldVal + (value - oldVal) / zoomFactor;
-    bounceValue();
-  });
+  trackDrag(
+      context, where, button, {},
+      [this, delta, oldVal = value, oldButton = button](const CPoint& at, long buttons) mutable {
+        if (buttons != oldButton && (buttons & kModShift)) {
+          oldVal = value;
+          oldButton = buttons;
+        } else if (!(buttons & kModShift)) {
+          oldVal = value;
+        }
+        const long position = horizontal() ? at.h : at.v;
+        // No travel: the pointer cannot move the value.
+        if (handleRange > 0) {
+          value = static_cast<float>(position - delta) / static_cast<float>(handleRange);
+          if (style & (kRight | kBottom)) value = 1.f - value;
+        }
+        if (buttons & kModShift) value = oldVal + (value - oldVal) / zoomFactor;
+        bounceValue();
+      });
 }
 
 bool CSlider::onWheel(CDrawContext* context, const CPoint&, float distance) {

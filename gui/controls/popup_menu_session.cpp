@@ -15,15 +15,26 @@ constexpr int kPrimaryButton = 1;
 }  // namespace
 
 PopupMenuSession::PopupMenuSession(PopupWindowSystem& system, PopupMenu& root,
-                                   COptionMenuScheme& scheme, std::function<void()> idle)
-    : system(system), root(root), scheme(scheme), idle(std::move(idle)) {
+                                   COptionMenuScheme& scheme)
+    : system(system), root(root), scheme(scheme) {
   measure = new COffscreenContext(nullptr, 1, 1, kTransparentCColor);
 }
 
 PopupMenuSession::~PopupMenuSession() {
+  close();
+  measure->forget();
+}
+
+void PopupMenuSession::close() {
+  if (closed) return;
+  closed = true;
   closeLevelsAbove(0);
   system.end();
-  measure->forget();
+}
+
+void PopupMenuSession::cancel() {
+  cancelled = true;
+  close();
 }
 
 CPoint PopupMenuSession::windowSizeFor(const PopupMenuLayout& layout) const {
@@ -31,30 +42,30 @@ CPoint PopupMenuSession::windowSizeFor(const PopupMenuLayout& layout) const {
                 static_cast<std::int32_t>(std::min<long>(layout.contentHeight, workArea.height())));
 }
 
-std::optional<PopupChoice> PopupMenuSession::run(CPoint anchor, const CRect& editorArea,
-                                                 int currentIndex) {
-  if (root.items.empty() || !system.begin()) return std::nullopt;
+bool PopupMenuSession::open(CPoint anchor, const CRect& editorArea, int currentIndex) {
+  if (root.items.empty() || !system.begin()) return false;
   workArea = system.workArea(editorArea);
-  if (workArea.isEmpty()) return std::nullopt;
+  if (workArea.isEmpty()) return false;
   PopupMenuLayout layout = layoutPopupMenu(root, scheme, *measure);
   const CRect where = placeRootMenu(layout, windowSizeFor(layout), anchor, currentIndex, workArea);
-  if (!openLevel(root, where, -1)) return std::nullopt;
+  if (!openLevel(root, where, -1)) return false;
   // When the window had to move, keep the item after the current one in view.
   ensureVisible(0, std::min(static_cast<int>(root.items.size()) - 1, currentIndex + 1));
+  paint();
+  return true;
+}
 
-  while (!done && !cancelled) {
-    paint();
-    PopupEvent event;
-    if (system.nextEvent(event, kIdleIntervalMs)) {
-      handle(event);
-    } else if (idle) {
-      idle();
-    }
+void PopupMenuSession::pump() {
+  PopupEvent event;
+  for (int handled = 0; handled < kMaxEventsPerPump && !finished(); ++handled) {
+    // Reading may end the menu too (its window system cancelled it).
+    if (!system.nextEvent(event, 0) || finished()) break;
+    handle(event);
   }
-  closeLevelsAbove(0);
-  system.end();
-  if (cancelled) return std::nullopt;
-  return choice;
+  if (finished())
+    close();
+  else
+    paint();
 }
 
 bool PopupMenuSession::openLevel(PopupMenu& menu, const CRect& screenRect, int openedFrom) {

@@ -2,9 +2,10 @@
 // (the first one and any open sub-menus), the highlighted items, and the
 // pointer, wheel and key input that moves them, until an item is chosen or
 // the menu is dismissed. Windows and input come from a PopupWindowSystem.
+// Nothing here waits: the owner opens the menu, then pumps it whenever it
+// may have input (every idle pass of the editor) until it has finished.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -22,20 +23,25 @@ struct PopupChoice {
 
 class PopupMenuSession {
  public:
-  // `idle` runs while no input arrives (it keeps the host and editor alive).
   // Positions are the system's; the windows are drawn at its device scale.
-  PopupMenuSession(PopupWindowSystem& system, PopupMenu& root, COptionMenuScheme& scheme,
-                   std::function<void()> idle);
+  PopupMenuSession(PopupWindowSystem& system, PopupMenu& root, COptionMenuScheme& scheme);
+  // Closes the windows and releases the grab if the menu is still open.
   ~PopupMenuSession();
 
-  // Shows the menu below `anchor` (screen coordinates) inside the monitor
-  // that holds `editorArea` and tracks it until a choice, or none.
-  std::optional<PopupChoice> run(CPoint anchor, const CRect& editorArea, int currentIndex);
-  // Ends the tracking at once, without a choice (callable from `idle`).
-  void cancel() { cancelled = true; }
+  // Takes the grab and shows the menu below `anchor` (screen coordinates)
+  // inside the monitor that holds `editorArea`; false when it cannot be shown.
+  bool open(CPoint anchor, const CRect& editorArea, int currentIndex);
+  // Handles the input that has arrived (a bounded amount), then repaints
+  // what changed. Once finished, the windows are closed and the grab is gone.
+  void pump();
+  bool finished() const { return done || cancelled; }
+  // The item chosen, once finished; none for a dismissal or a cancel.
+  std::optional<PopupChoice> result() const { return cancelled ? std::nullopt : choice; }
+  // Ends the menu at once, without a choice.
+  void cancel();
 
-  // Milliseconds to wait for input before running `idle`.
-  static constexpr int kIdleIntervalMs = 20;
+  // The most input one pump handles, so a flood cannot hold the host's thread.
+  static constexpr int kMaxEventsPerPump = 256;
 
  private:
   struct Level {
@@ -69,17 +75,18 @@ class PopupMenuSession {
   void handleKey(const PopupEvent& event);
   void choose(size_t level, int item);
   void paint();
+  void close();
 
   PopupWindowSystem& system;
   PopupMenu& root;
   COptionMenuScheme& scheme;
-  std::function<void()> idle;
   COffscreenContext* measure = nullptr;
   std::vector<Level> levels;
   CRect workArea;
   std::optional<PopupChoice> choice;
   bool done = false;
   bool cancelled = false;
+  bool closed = false;
   // A release chooses only after the pointer moved over the items or was
   // pressed on them, not as the end of the click that opened the menu.
   bool armed = false;

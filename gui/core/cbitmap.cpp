@@ -95,6 +95,7 @@ CBitmap::CBitmap() = default;
 CBitmap::~CBitmap() { dispose(); }
 
 void CBitmap::dispose() {
+  undecoded = nullptr;
   for (ScaledImage& scaled : scaledImages) {
     if (scaled.image) cairo_surface_destroy(scaled.image);
     scaled.image = nullptr;
@@ -120,14 +121,30 @@ bool CBitmap::loadFromResource(long resourceID) {
     }
   }
   if (pixelWorld) return false;
-  // Compiled-in images take the place of the classic resource fork.
-  if (const EmbeddedImage* image = findEmbeddedImage(name))
-    return loadEncoded(image->data, image->size, "png");
-  return false;
+  // Compiled-in images take the place of the classic resource fork. Only
+  // their size is read now: a panel drawn at 1.5 or 2 device pixels per
+  // point never needs the 1x pixels, so they are decoded when first drawn.
+  const EmbeddedImage* image = findEmbeddedImage(name);
+  if (!image || !pngSize(image->data, image->size, width, height)) {
+    width = height = 0;
+    return false;
+  }
+  noAlpha = false;
+  undecoded = image;
+  return true;
+}
+
+bool CBitmap::decodeDeferred() {
+  if (!undecoded) return cgImage != nullptr;
+  cgImage = decodePng(undecoded->data, undecoded->size);
+  undecoded = nullptr;
+  // A body damaged behind a good header: the bitmap is empty after all.
+  if (!cgImage) width = height = 0;
+  return cgImage != nullptr;
 }
 
 cairo_surface_t* CBitmap::imageForScale(double deviceScale) {
-  if (resourceID <= 0 || !cgImage || deviceScale <= 1.0) return nullptr;
+  if (resourceID <= 0 || noAlpha || !isLoaded() || deviceScale <= 1.0) return nullptr;
   for (std::size_t i = 1; i < std::size(kDeviceScales); ++i) {
     const double scale = kDeviceScales[i];
     if (scale != deviceScale) continue;
@@ -197,7 +214,7 @@ void CBitmap::setTransparentColor(const CColor color) {
 void CBitmap::setTransparencyMask(CDrawContext*, const CPoint&) {}
 
 cairo_surface_t* CBitmap::createCGImage(bool transparent) {
-  if (cgImage) return cairo_surface_reference(cgImage);
+  if (decodeDeferred()) return cairo_surface_reference(cgImage);
   if (!pixelWorld) return nullptr;
   cgImage = buildImage(pixelWorld, transparent ? &transparentCColor : nullptr);
   return cgImage ? cairo_surface_reference(cgImage) : nullptr;
@@ -221,7 +238,7 @@ void CBitmap::drawTransparent(CDrawContext* context, CRect& rect, const CPoint& 
 
 void CBitmap::drawAlphaBlend(CDrawContext* context, CRect& rect, const CPoint& offset,
                              unsigned char alpha) {
-  if (!context || (!pixelWorld && !cgImage)) return;
+  if (!context || !isLoaded()) return;
   cairo_t* cr = context->beginCairo();
   if (!cr) return;
   double deviceScale = 1, unusedY = 1;

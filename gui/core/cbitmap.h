@@ -17,6 +17,7 @@
 
 class CDrawContext;
 class CFrame;
+struct EmbeddedImage;
 
 // Base name of resource `resourceID`: "bmp%05d" (five digits at least).
 std::string bitmapResourceName(long resourceID);
@@ -48,7 +49,7 @@ class CBitmap : public CReferenceCounter {
   // Loads a .png (with alpha), .bmp or .jpg file; the extension decides.
   virtual bool loadFromPath(const std::string& path);
 
-  bool isLoaded() const { return cgImage != nullptr || pixelWorld != nullptr; }
+  bool isLoaded() const { return cgImage || pixelWorld || undecoded; }
   // The bitmap's own pixels (straight ARGB32), for formats without alpha and
   // for bitmaps built empty; null otherwise.
   cairo_surface_t* getHandle() const { return pixelWorld; }
@@ -63,6 +64,9 @@ class CBitmap : public CReferenceCounter {
 
  private:
   bool loadEncoded(const unsigned char* data, std::size_t size, const std::string& extension);
+  // Decodes a compiled-in picture loaded by its size only; true when the
+  // bitmap has its decoded image.
+  bool decodeDeferred();
   // The picture drawn on a surface of `deviceScale` pixels per point: the
   // resource's own rendering at that scale when it has one (one reference for
   // the caller; its device scale set), else null.
@@ -75,6 +79,8 @@ class CBitmap : public CReferenceCounter {
   bool noAlpha = true;
   cairo_surface_t* pixelWorld = nullptr;
   cairo_surface_t* cgImage = nullptr;
+  // A compiled-in PNG (it lives as long as the process) not decoded yet.
+  const EmbeddedImage* undecoded = nullptr;
   // Renderings of the resource at the device scales above 1, in their
   // order, loaded when first drawn.
   struct ScaledImage {

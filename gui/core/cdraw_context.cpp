@@ -589,11 +589,3 @@ void CDrawContext::getMouseLocation(CPoint& point) {
   const CPoint scroll = frame->getScrollOffset();
   point = CPoint(pointer.h + scroll.h - screenOffset.h, pointer.v + scroll.v - screenOffset.v);
 }
-
-bool CDrawContext::waitDoubleClick() {
-  return frame && frame->getPlatform() && frame->getPlatform()->waitDoubleClick();
-}
-
-bool CDrawContext::waitDrag() {
-  return frame && frame->getPlatform() && frame->getPlatform()->waitDrag();
-}

@@ -100,8 +100,6 @@ class CDrawContext : public CReferenceCounter {
   long getMouseButtons();
   // Pointer position in the coordinates of the view screenOffset describes.
   void getMouseLocation(CPoint& point);
-  bool waitDoubleClick();
-  bool waitDrag();
 
   CFrame* getFrame() const { return frame; }
   void* getWindow() const { return window; }

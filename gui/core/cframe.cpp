@@ -62,6 +62,9 @@ bool CFrame::initFrame(void* hostWindow) {
 }
 
 CFrame::~CFrame() {
+  // A gesture in progress ends first, its edit closed, while everything it
+  // may reach still exists.
+  cancelGesture();
   if (modalView) setModalView(nullptr);
   setCursor(kArrowCursorType);
   setDropActive(false);
@@ -171,6 +174,55 @@ void CFrame::idle() {
 void CFrame::doIdleStuff() {
   if (editor) editor->doIdleStuff();
   if (currentContext) currentContext->synchronizeCGContext();
+}
+
+// --- Gestures and event handling ----------------------------------------------------
+
+void CFrame::handleEvents() {
+  if (handlingEvents) return;
+  // What is handled may let go of the frame; it goes after this pass.
+  remember();
+  handlingEvents = true;
+  if (platform) platform->dispatchEvents();
+  if (gesture) gesture->poll();
+  handlingEvents = false;
+  forget();
+}
+
+bool CFrame::beginGesture(CFrameGesture* next) {
+  if (gesture && gesture != next) return false;
+  gesture = next;
+  return true;
+}
+
+void CFrame::endGesture(CFrameGesture* ended) {
+  if (gesture == ended) gesture = nullptr;
+}
+
+void CFrame::cancelGesture() {
+  CFrameGesture* held = gesture;
+  if (!held) return;
+  held->cancelGesture();
+  // Whatever the gesture did, it holds nothing any more.
+  if (gesture == held) gesture = nullptr;
+}
+
+void CFrame::platformMouseMoved(CPoint where, long buttons) {
+  if (!gesture || !gesture->capturesPointer()) return;
+  CDrawContext* context = createDrawContext();
+  gesture->pointerMoved(context, where, buttons);
+  context->forget();
+}
+
+void CFrame::platformMouseReleased(CPoint where, long buttons, long released) {
+  if (!gesture || !gesture->capturesPointer()) return;
+  CDrawContext* context = createDrawContext();
+  gesture->pointerReleased(context, where, buttons, released);
+  context->forget();
+}
+
+void CFrame::platformPointerLost() {
+  if (gesture && gesture->capturesPointer()) cancelGesture();
 }
 
 void CFrame::invalidate(const CRect& rect) {
@@ -306,6 +358,10 @@ void CFrame::setFocusView(CView* view) {
 }
 
 void CFrame::viewWillBeRemoved(CView* view) {
+  if (gesture) {
+    const CView* holder = gesture->gestureView();
+    if (holder == view || (holder && isInside(holder, view))) cancelGesture();
+  }
   if (focusView && (focusView == view || isInside(focusView, view))) setFocusView(nullptr);
   if (modalView && (modalView == view || isInside(modalView, view))) modalView = nullptr;
 }
@@ -359,6 +415,12 @@ bool CFrame::setDropActive(bool active) {
 // --- Events ------------------------------------------------------------------------------------
 
 void CFrame::mouse(CDrawContext* context, CPoint& where, long buttons) {
+  // One gesture at a time: a press while one holds (its release was lost,
+  // or a click beside an open menu) ends it and starts nothing.
+  if (gesture) {
+    cancelGesture();
+    return;
+  }
   if (!context) context = currentContext;
   // Every click ends the keyboard focus.
   if (focusView) setFocusView(nullptr);
@@ -371,6 +433,8 @@ void CFrame::mouse(CDrawContext* context, CPoint& where, long buttons) {
 }
 
 long CFrame::onKeyDown(VstKeyCode& keyCode) {
+  // Keys during a gesture are the host's: no second edit starts inside one.
+  if (gesture) return -1;
   if (focusView) {
     const long result = focusView->onKeyDown(keyCode);
     if (result != -1) return result;
@@ -391,6 +455,7 @@ long CFrame::onKeyDown(VstKeyCode& keyCode) {
 }
 
 long CFrame::onKeyUp(VstKeyCode& keyCode) {
+  if (gesture) return -1;
   if (focusView) {
     const long result = focusView->onKeyUp(keyCode);
     if (result != -1) return result;
@@ -408,6 +473,7 @@ bool CFrame::onWheel(CDrawContext* context, const CPoint& where, float distance)
 
 bool CFrame::onWheel(CDrawContext* context, const CPoint& where, CMouseWheelAxis axis,
                      float distance) {
+  if (gesture) return false;
   CView* target = modalView ? modalView : getViewAt(where, false);
   if (!target) return false;
   CDrawContext* own = nullptr;

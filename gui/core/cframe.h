@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "gui/core/cframe_editor.h"
+#include "gui/core/cframe_gesture.h"
 #include "gui/core/cframe_platform.h"
 #include "gui/core/cview_container.h"
 
@@ -36,6 +37,7 @@ class CFrame : public CViewContainer {
   virtual bool isOpen() const { return openFlag; }
   // Redraws the dirty views, once the first draw has happened.
   virtual void idle();
+  // Redraws the dirty views now (the editor's doIdleStuff); reads no events.
   virtual void doIdleStuff();
   virtual unsigned long getTicks() const;
   virtual long getKnobMode() const;
@@ -86,6 +88,14 @@ class CFrame : public CViewContainer {
   // and keeps a dirty frame dirty when only part of it was drawn.
   void platformDraw(cairo_surface_t* surface, const CRect* updateArea);
   void platformMouse(CPoint where, long buttons);
+  // The pointer moved with a button held, or a button came up (`released`,
+  // a kMouse* bit; `buttons` what is still held): for the gesture holding
+  // the pointer, if any.
+  void platformMouseMoved(CPoint where, long buttons);
+  void platformMouseReleased(CPoint where, long buttons, long released);
+  // The pointer is no longer ours (the window or the server went, a release
+  // was lost): a drag in progress ends where it is.
+  void platformPointerLost();
   void platformWheel(const CPoint& where, CMouseWheelAxis axis, float distance);
   // A drag from another program: `drag` points at its items (a DragItemList,
   // see cdrag_container.h), `where` is in frame coordinates. The container
@@ -94,6 +104,17 @@ class CFrame : public CViewContainer {
   void platformDragMove(const CPoint& where);
   void platformDragLeave(const CPoint& where);
   void platformDrop(const CPoint& where);
+
+  // Handles what the window system has sent and what an open pop-up has
+  // received, without waiting: one short pass. A nested call does nothing.
+  void handleEvents();
+  // One gesture at a time: false while another holds.
+  bool beginGesture(CFrameGesture* gesture);
+  // The gesture ended itself; the frame forgets it.
+  void endGesture(CFrameGesture* gesture);
+  CFrameGesture* getGesture() const { return gesture; }
+  // Ends the gesture in progress, if any (see CFrameGesture::cancelGesture).
+  void cancelGesture();
 
   // The current draw context (remembered for the caller), or a new one on the window.
   CDrawContext* createDrawContext();
@@ -109,7 +130,7 @@ class CFrame : public CViewContainer {
   void* getSystemWindow() const { return window; }
   CPoint getScrollOffset() const { return scrollOffset; }
   // Called by containers before `view` leaves the tree: focus and modal
-  // pointers into it are dropped.
+  // pointers into it are dropped, and a gesture held in it is cancelled.
   void viewWillBeRemoved(CView* view);
   // The platform delivers its first draw through draw/drawRect; until then
   // idle draws nothing.
@@ -137,4 +158,6 @@ class CFrame : public CViewContainer {
   bool deferredOpen = false;
   PlatformStatus platformStatus = PlatformStatus::kOk;
   std::unique_ptr<CFramePlatform> platform;
+  CFrameGesture* gesture = nullptr;  // not owned: the view holding it keeps it
+  bool handlingEvents = false;
 };

@@ -13,7 +13,8 @@ class CFrameEditor {
   // Start and end of a user gesture on the control with this tag.
   virtual void beginEdit(std::int32_t index) = 0;
   virtual void endEdit(std::int32_t index) = 0;
-  // Keeps the host alive while a control tracks the mouse.
+  // Redraws the frame's dirty views now (a button shows its new state
+  // before it tells its listener); reads no events and never waits.
   virtual void doIdleStuff() = 0;
   // Milliseconds of the editor's time base.
   virtual std::uint32_t getTicks() = 0;

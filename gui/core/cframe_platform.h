@@ -30,13 +30,6 @@ class CFramePlatform {
   // Buttons and modifiers held now, as a kMouse*/kMod* word, before the
   // control-click rule of the drawing context is applied.
   virtual long pointerButtons() = 0;
-  // Waits up to the double-click time for the next press or drag; true when
-  // it is a press.
-  virtual bool waitDoubleClick() = 0;
-  // With the primary button down, waits for the next pointer event; true
-  // when the pointer moved before anything else happened.
-  virtual bool waitDrag() = 0;
-
   virtual void setCursor(CCursorType type) = 0;
   // False while the window is unmapped or iconified: idle then draws nothing.
   virtual bool isVisible() = 0;
@@ -52,9 +45,12 @@ class CFramePlatform {
     (void)y;
     return false;
   }
-  // Handles what the window system has sent, waiting up to `waitMilliseconds`
-  // for the first event when none is pending.
-  virtual void dispatchEvents(int waitMilliseconds) { (void)waitMilliseconds; }
+  // Handles what the window system has sent so far; never waits. Presses go
+  // to the frame's mouse, motion and releases to its gesture.
+  virtual void dispatchEvents() {}
+  // A descriptor that becomes readable when the window system has sent
+  // something (for hosts that watch descriptors); -1 when there is none.
+  virtual int eventDescriptor() const { return -1; }
   // Installs or removes the drop target (XDND) on the window.
   virtual void setDropActive(bool active) = 0;
   // Gives up the pointer the window holds while a button is down (the

@@ -25,6 +25,9 @@ bool readImageFile(const std::string& path, std::vector<unsigned char>& bytes);
 
 // PNG with its alpha channel: a premultiplied ARGB32 (or RGB24) surface.
 cairo_surface_t* decodePng(const unsigned char* data, std::size_t size);
+// A PNG's size from its header, without decoding it: false for anything
+// decodePng refuses before it decodes (a damaged body is found only then).
+bool pngSize(const unsigned char* data, std::size_t size, long& width, long& height);
 // Uncompressed BMP (1, 4, 8, 16, 24 or 32 bits per pixel), alpha ignored:
 // an ARGB32 surface with every alpha byte 255.
 cairo_surface_t* decodeBmp(const unsigned char* data, std::size_t size);

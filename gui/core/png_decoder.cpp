@@ -145,18 +145,31 @@ void convertRows(unsigned char* pixels, int stride, long width, long height, boo
   }
 }
 
+// The outline of a PNG whose sizes are within the limits and whose image
+// data can fill them; false for anything else.
+bool acceptablePng(const unsigned char* data, std::size_t size, PngOutline& outline) {
+  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (!data || size < 8 || std::memcmp(data, kSignature, 8) != 0) return false;
+  if (!outlinePng(data, size, outline) || std::memcmp(data + 12, "IHDR", 4) != 0) return false;
+  if (outline.width > std::uint32_t(kMaxImageSide) || outline.height > std::uint32_t(kMaxImageSide))
+    return false;
+  return std::uint64_t(outline.width) * outline.height <= std::uint64_t(kMaxImagePixels) &&
+         imageDataSuffices(outline);
+}
+
 }  // namespace
 
-cairo_surface_t* decodePng(const unsigned char* data, std::size_t size) {
-  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (!data || size < 8 || std::memcmp(data, kSignature, 8) != 0) return nullptr;
+bool pngSize(const unsigned char* data, std::size_t size, long& width, long& height) {
   PngOutline outline;
-  if (!outlinePng(data, size, outline) || std::memcmp(data + 12, "IHDR", 4) != 0) return nullptr;
-  if (outline.width > std::uint32_t(kMaxImageSide) || outline.height > std::uint32_t(kMaxImageSide))
-    return nullptr;
-  if (std::uint64_t(outline.width) * outline.height > std::uint64_t(kMaxImagePixels) ||
-      !imageDataSuffices(outline))
-    return nullptr;
+  if (!acceptablePng(data, size, outline)) return false;
+  width = outline.width;
+  height = outline.height;
+  return true;
+}
+
+cairo_surface_t* decodePng(const unsigned char* data, std::size_t size) {
+  PngOutline outline;
+  if (!acceptablePng(data, size, outline)) return nullptr;
 
   // libpng's row buffers hold up to 8 bytes a pixel (16-bit RGBA) and there
   // are a few of them; chunk data never exceeds the file.

@@ -13,8 +13,10 @@ inline std::optional<std::string_view> firstSettingValue(std::string_view text,
                                                          std::string_view name) {
   while (!text.empty()) {
     const std::size_t end = std::min(text.find('\n'), text.size());
-    const std::string_view line = text.substr(0, end);
+    std::string_view line = text.substr(0, end);
     text.remove_prefix(std::min(end + 1, text.size()));
+    // A line may end in CR LF, as editors on other systems write it.
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.substr(0, name.size()) == name) return line.substr(name.size());
   }
   return std::nullopt;

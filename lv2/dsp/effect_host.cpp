@@ -1,6 +1,9 @@
 #include "effect_host.h"
 
+#include <cmath>
 #include <cstring>
+
+#include "lv2_ports.h"
 
 namespace {
 constexpr VstIntPtr kInterfaceVersion = 2400;
@@ -9,6 +12,10 @@ constexpr VstIntPtr kInterfaceVersion = 2400;
 void EffectHost::attach(AEffect* effect) { effect->user = this; }
 
 void EffectHost::setTransportTempo(double tempoBpm) {
+  // Faster tempos are taken as the fastest the plug-in reports; what is no
+  // tempo at all (not finite, not positive) the effect itself ignores.
+  if (std::isfinite(tempoBpm) && tempoBpm > brassvelour_lv2::kFastestSyncTempoBpm)
+    tempoBpm = brassvelour_lv2::kFastestSyncTempoBpm;
   info_.tempo = tempoBpm;
   info_.flags |= kVstTempoValid;
   tempoKnown_ = true;

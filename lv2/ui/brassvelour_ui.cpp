@@ -25,13 +25,13 @@ const void* feature(const LV2_Feature* const* features, const char* uri) {
   return nullptr;
 }
 
-// The host's sample rate among its options, or 0.
-float optionSampleRate(const LV2_Feature* const* features) {
+// The float option `uri` among the host's options, or 0.
+float floatOption(const LV2_Feature* const* features, const char* uri) {
   const auto* map = static_cast<const LV2_URID_Map*>(feature(features, LV2_URID__map));
   const auto* options =
       static_cast<const LV2_Options_Option*>(feature(features, LV2_OPTIONS__options));
-  if (!map || !options) return 0.0f;
-  const LV2_URID key = map->map(map->handle, LV2_PARAMETERS__sampleRate);
+  if (!map || !map->map || !options) return 0.0f;
+  const LV2_URID key = map->map(map->handle, uri);
   const LV2_URID floatType = map->map(map->handle, LV2_ATOM__Float);
   for (; options->key != 0; ++options) {
     if (options->key == key && options->type == floatType && options->size == sizeof(float)) {
@@ -65,12 +65,15 @@ BrassvelourUi* BrassvelourUi::create(LV2UI_Write_Function write, LV2UI_Controlle
     VornBrassvelourEditor::install();
     std::unique_ptr<BrassvelourUi> ui(new BrassvelourUi(
         write, controller, static_cast<const LV2UI_Touch*>(feature(features, LV2_UI__touch))));
-    if (const float rate = optionSampleRate(features); rate > 0.0f) {
+    if (const float rate = floatOption(features, LV2_PARAMETERS__sampleRate); rate > 0.0f) {
       ui->effect_->setSampleRate(rate);
       ui->host_.setSampleRate(ui->effect_->getSampleRate());
     }
-    const auto* resize = static_cast<const LV2UI_Resize*>(feature(features, LV2_UI__resize));
-    if (!ui->open(parent, resize, widget)) {
+    // The user's saved size wins over the host's scale, which wins over the screen's.
+    if (ui->editor_) ui->editor_->setHostScale(floatOption(features, LV2_UI__scaleFactor));
+    ui->host_.setResize(static_cast<const LV2UI_Resize*>(feature(features, LV2_UI__resize)));
+    if (ui->editor_) ui->editor_->setHostResizesLive(ui->host_.canResize());
+    if (!ui->open(parent, widget)) {
       const PlatformStatus status =
           ui->editor_ ? ui->editor_->getOpenStatus() : PlatformStatus::kOk;
       logOpenFailure(features, status == PlatformStatus::kOk ? "the editor could not be made"
@@ -95,16 +98,15 @@ BrassvelourUi::BrassvelourUi(LV2UI_Write_Function write, LV2UI_Controller contro
 
 BrassvelourUi::~BrassvelourUi() = default;  // the effect deletes its editor, closing it
 
-bool BrassvelourUi::open(void* parentWindow, const LV2UI_Resize* resize, LV2UI_Widget* widget) {
+bool BrassvelourUi::open(void* parentWindow, LV2UI_Widget* widget) {
   if (!editor_ || !editor_->open(parentWindow)) return false;
   CFrame* frame = editor_->getFrame();
   CFramePlatform* platform = frame ? frame->getPlatform() : nullptr;
   if (!platform) return false;  // no X server, or not a window
   if (widget) *widget = reinterpret_cast<LV2UI_Widget>(platform->nativeWindow());
   ERect* size = nullptr;
-  if (resize && resize->ui_resize && editor_->getRect(&size) && size) {
-    resize->ui_resize(resize->handle, size->right - size->left, size->bottom - size->top);
-  }
+  if (editor_->getRect(&size) && size)
+    host_.resize(size->right - size->left, size->bottom - size->top);
   return true;
 }
 

@@ -30,7 +30,7 @@ class BrassvelourUi {
 
  private:
   BrassvelourUi(LV2UI_Write_Function write, LV2UI_Controller controller, const LV2UI_Touch* touch);
-  bool open(void* parentWindow, const LV2UI_Resize* resize, LV2UI_Widget* widget);
+  bool open(void* parentWindow, LV2UI_Widget* widget);
   // Lets the effect recompute what derives from its parameters (the delay
   // snapped by sync, the read-outs), as its audio thread would at a block.
   void updateEffect();

@@ -43,7 +43,12 @@ void UiEffectHost::touch(VstInt32 index, bool grabbed) {
     touch_->touch(touch_->handle, static_cast<std::uint32_t>(index), grabbed);
 }
 
-VstIntPtr UiEffectHost::callback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr,
+bool UiEffectHost::resize(VstInt32 width, VstInt32 height) {
+  if (!canResize() || width <= 0 || height <= 0) return false;
+  return resize_->ui_resize(resize_->handle, width, height) == 0;
+}
+
+VstIntPtr UiEffectHost::callback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
                                  void* ptr, float opt) {
   auto* host = effect ? static_cast<UiEffectHost*>(effect->user) : nullptr;
   switch (opcode) {
@@ -52,6 +57,8 @@ VstIntPtr UiEffectHost::callback(AEffect* effect, VstInt32 opcode, VstInt32 inde
     case audioMasterCanDo:
       // Asked while the effect is built, before attach.
       return ptr && std::strcmp(static_cast<const char*>(ptr), "sendVstTimeInfo") == 0 ? 1 : 0;
+    case audioMasterSizeWindow:
+      return host && host->resize(index, static_cast<VstInt32>(value)) ? 1 : 0;
     case audioMasterAutomate:
       if (host) host->automate(index, opt);
       return 0;

@@ -1,8 +1,8 @@
 // The host of the effect the UI's editor talks to. The editor keeps calling
 // "its effect" as in the VST 2.4 build; that effect's calls to its host end
 // here and become LV2 UI calls: an automated parameter is written to the
-// plug-in's control port, an edit gesture is a touch, and the tempo is the
-// one the plug-in reports.
+// plug-in's control port, an edit gesture is a touch, a window size is a
+// ui:resize request, and the tempo is the one the plug-in reports.
 #pragma once
 
 #include <lv2/ui/ui.h>
@@ -32,6 +32,13 @@ class UiEffectHost {
   // Whether the user is dragging the control of `parameter` right now.
   bool editing(std::uint32_t parameter) const { return editing_.at(parameter); }
 
+  // The host's resize feature, when it gives one: the editor's requests to
+  // resize its window go there, and the editor learns that sizes apply at once.
+  void setResize(const LV2UI_Resize* resize) { resize_ = resize; }
+  bool canResize() const { return resize_ && resize_->ui_resize; }
+  // Asks the host to resize the UI's window; true when it agreed.
+  bool resize(VstInt32 width, VstInt32 height);
+
   void setTempo(float tempoBpm) { info_.tempo = tempoBpm; }
   void setSampleRate(float sampleRateHz) { sampleRateHz_ = sampleRateHz; }
 
@@ -42,6 +49,7 @@ class UiEffectHost {
   LV2UI_Write_Function write_;
   LV2UI_Controller controller_;
   const LV2UI_Touch* touch_;
+  const LV2UI_Resize* resize_ = nullptr;
   std::function<void()> edited_;
   std::array<float, brassvelour_lv2::kNumParameterPorts> controls_{};
   std::array<bool, brassvelour_lv2::kNumParameterPorts> known_{};

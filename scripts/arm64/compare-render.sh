@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # compare-render.sh NATIVE_BUILD ARM64_BUILD
 # Renders the same input through the native build's plug-in with its vsthost
-# and through the arm64 build's under qemu-aarch64, for parameter sets that
-# drive the effect hard (full feedback into the clipper, a resonant filter,
-# the delay gliding and approaching, odd block sizes), and fails unless every
-# output file is the same byte for byte.
+# and through the arm64 build's under qemu-aarch64, for the reference
+# scenarios in scripts/reference-scenarios.txt (full feedback into the
+# clipper, a resonant filter, the delay gliding and approaching, odd block
+# sizes), and fails unless every output file is the same byte for byte.
 set -euo pipefail
 native=$1
 arm64=$2
@@ -27,24 +27,15 @@ same_audio() {
 
 "${native_host[@]}" demo-signal "$work/in.wav" >/dev/null
 
-# Parameter 1 is "Mix Dry/Wet".
-scenarios=(
-  "linear-driven --param FeedBack=1 --param 1=0.6 --param Cutoff=0.85 --param Resonance=0.9
-   --param Delay=0.3 --at 0.7 --param Delay=0.05 --block 512"
-  "analog-sync --param Mode=1 --param FeedBack=0.95 --param Resonance=0.7 --param Sync=1
-   --param Resolution=0.5 --tempo 133 --at 0.4 --param Resolution=0.9 --block 100"
-  "analog-approach --param Mode=1 --param FeedBack=0.8 --param Cutoff=0.2 --param Delay=1
-   --at 0.3 --param Delay=0 --block 37"
-)
 failed=0
-for scenario in "${scenarios[@]}"; do
-  read -r -a words <<<"$(echo "$scenario" | tr '\n' ' ')"
+while read -r -a words; do
+  [ ${#words[@]} -gt 0 ] && [ "${words[0]:0:1}" != "#" ] || continue
   name=${words[0]}
   options=("${words[@]:1}")
   "${native_host[@]}" render "$native_plugin" "$work/in.wav" "$work/$name-x86_64.wav" \
-    --tail 2 -q "${options[@]}"
+    --tail 2 -q "${options[@]}" </dev/null
   "${arm64_host[@]}" render "$arm64_plugin" "$work/in.wav" "$work/$name-aarch64.wav" \
-    --tail 2 -q "${options[@]}"
+    --tail 2 -q "${options[@]}" </dev/null
   # From the data chunk on: the header's PEAK chunk holds the time of writing.
   if same_audio "$work/$name-x86_64.wav" "$work/$name-aarch64.wav"; then
     echo "compare-render: $name: the same samples on arm64 as on x86-64"
@@ -52,5 +43,5 @@ for scenario in "${scenarios[@]}"; do
     echo "compare-render: $name: arm64 and x86-64 render different samples" >&2
     failed=1
   fi
-done
+done <"$(dirname "$0")/../reference-scenarios.txt"
 exit $failed

@@ -16,10 +16,10 @@ std::mutex gCallsMutex;
 std::vector<std::string> gCalls;
 std::atomic<bool> gAcceptsResize{true};
 
-std::function<void()> gMasterIdle;
+std::function<void()> gEditCall;
 
 VstIntPtr host(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr value, void*, float opt) {
-  if (opcode == audioMasterIdle && gMasterIdle) gMasterIdle();
+  if ((opcode == audioMasterBeginEdit || opcode == audioMasterEndEdit) && gEditCall) gEditCall();
   if (opcode == audioMasterSizeWindow) {
     std::lock_guard<std::mutex> lock(gCallsMutex);
     gCalls.push_back("size " + std::to_string(index) + "x" + std::to_string(value));
@@ -40,8 +40,8 @@ VstIntPtr host(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr value, void*
 
 }  // namespace
 
-void BrassvelourInstance::onMasterIdle(std::function<void()> action) {
-  gMasterIdle = std::move(action);
+void BrassvelourInstance::onEditCall(std::function<void()> action) {
+  gEditCall = std::move(action);
 }
 
 BrassvelourInstance::BrassvelourInstance() {

@@ -49,9 +49,9 @@ class BrassvelourInstance {
   // The host calls since the last take, in order ("begin 2", "automate 2", "end 2").
   std::vector<std::string> takeHostCalls();
 
-  // What the host does when the editor keeps it alive from inside a
-  // control's tracking loop (audioMasterIdle); nothing by default.
-  static void onMasterIdle(std::function<void()> action);
+  // What the host does when the editor tells it of a gesture's begin or
+  // end, from inside the editor's event handling; nothing by default.
+  static void onEditCall(std::function<void()> action);
 
   VornBrassvelour* effect;
 };

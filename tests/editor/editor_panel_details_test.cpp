@@ -9,13 +9,17 @@
 #include "gui/controls/canim_knob.h"
 #include "gui/controls/coption_menu.h"
 #include "gui/controls/ctext_label.h"
+#include "panel_geometry.h"
 #include "resolutions.h"
 
 namespace {
 
 constexpr int kSync = 8, kResolution = 9, kMode = 10;
 const CPoint kSyncButton(347, 34), kModeButton(246, 34), kMenu(400, 34);
-const CRect kDelayReadOut(210, 195, 290, 205), kRangeReadOut(340, 195, 400, 205);
+constexpr CRect boxArea(const art::Box& box) {
+  return CRect(box.x, box.y, box.right(), box.bottom());
+}
+const CRect kDelayReadOut = boxArea(art::kDelayReadout), kRangeReadOut = boxArea(art::kMaxReadout);
 
 class PanelDetails : public EditorPanel {
  protected:
@@ -91,23 +95,25 @@ TEST_F(PanelDetails, ReadOutsShowTheDelayAndTheRangeAlsoWhenSynchronised) {
 
 TEST_F(PanelDetails, SplashStripsAnswerJustInsideTheirEdgesAndNotJustOutside) {
   useStandInBrowser();
-  // Both strips span x 15 to 382 and ten rows: donation from y 28, close from 48.
+  // Both strips span the same columns and as many rows: donation first, close below.
+  const art::Box strip = art::kDonateStrip;
   const struct {
     int x, row;
     bool inside;
-  } probes[] = {{14, 4, false},   {383, 4, false}, {200, -1, false},
-                {200, 10, false}, {15, 0, true},   {382, 9, true}};
+  } probes[] = {{strip.x - 1, 4, false}, {strip.right(), 4, false},
+                {200, -1, false},        {200, strip.height, false},
+                {strip.x, 0, true},      {strip.right() - 1, strip.height - 1, true}};
   int pages = 0;
   for (const auto& probe : probes) {
     const CRect splash = splashArea();
-    click(splash.left + probe.x, splash.top + 28 + probe.row);
+    click(splash.left + probe.x, splash.top + strip.y + probe.row);
     const int now = pagesOpened(pages + 1, probe.inside ? 3000 : 200);
     EXPECT_EQ(now, pages + probe.inside) << "donation strip at " << probe.x << ", " << probe.row;
     pages = now;
     EXPECT_NE(frame()->getModalView(), nullptr);
   }
   for (const auto& probe : probes)
-    EXPECT_EQ(splashClosesOn(probe.x, 48 + probe.row), probe.inside)
+    EXPECT_EQ(splashClosesOn(probe.x, art::kCloseStrip.y + probe.row), probe.inside)
         << "close strip at " << probe.x << ", " << probe.row;
   EXPECT_EQ(pagesOpened(pages + 1, 300), pages) << "a late page";
 }

@@ -68,12 +68,12 @@ TEST_F(EditorPanel, EachControlChangesExactlyItsParameterInOneHostGesture) {
 
 TEST_F(EditorPanel, HostAutomationMovesTheControlsAndAudioMovesTheMeters) {
   closeSplash();
-  const auto knobLook = user->areaHash(parent, 350, 79, 44, 44);
+  const auto knobLook = user->areaHash(parent, 350, 80, 44, 44);
   std::thread automation(
       [&] { plugin.effect->getAeffect()->setParameter(plugin.effect->getAeffect(), 0, 0.9f); });
   automation.join();
   plugin.idleFor(50);
-  EXPECT_NE(user->areaHash(parent, 350, 79, 44, 44), knobLook) << "feedback knob did not move";
+  EXPECT_NE(user->areaHash(parent, 350, 80, 44, 44), knobLook) << "feedback knob did not move";
 
   const double quiet = user->brightness(parent, 458, 65, 14, 252);
   std::thread audio([&] {

@@ -3,8 +3,12 @@
 // drawn sharp at each scale; the pointer landing on the right control; the
 // size menu with hosts that do and do not resize.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -12,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "brassvelour_instance.h"
 #include "editor_scale.h"
@@ -19,6 +24,8 @@
 #include "gui/core/embedded_images.h"
 #include "gui/core/image_decoder.h"
 #include "gui/platform/x11_platform.h"
+#include "panel_geometry.h"
+#include "size_menu_view.h"
 #include "x_test_server.h"
 
 namespace {
@@ -92,6 +99,148 @@ TEST(ScaleSetting, DamagedOrStrangeFilesFollowTheScreenAndAGoodOneRoundTrips) {
   EXPECT_EQ(xftDpiFromResources("Xft.antialias:\t1\nXft.dpi:\t144\n*color: red"), 144.0);
   EXPECT_EQ(xftDpiFromResources("Xft.dpi:"), 0.0);
   EXPECT_EQ(xftDpiFromResources("Xft.dpix:\t144"), 0.0);
+}
+
+// Runs `work` in a child process that is ended if it takes more than five
+// seconds; true when it finished in time and returned true.
+template <typename Work>
+bool finishesInTime(Work work) {
+  const pid_t child = fork();
+  if (child == 0) {
+    alarm(5);
+    _exit(work() ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::vector<std::string> leftoverTemporaries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("editor.conf.new-", 0) == 0) names.push_back(name);
+  }
+  return names;
+}
+
+// Whatever was planted where the file or its temporary goes is neither
+// waited on nor written through; a link to a regular file (as dotfile
+// managers make) is read.
+TEST(ScaleSetting, PlantedFifosAndLinksAreNeitherWaitedOnNorWrittenThrough) {
+  ConfigHome home;
+  const std::string path = scaleSettingsPath();
+  fs::create_directories(home.file().parent_path());
+  const fs::path victim = home.folder / "victim";
+  std::ofstream(victim) << "keep";
+
+  ASSERT_EQ(mkfifo((path + ".new").c_str(), 0600), 0);
+  EXPECT_TRUE(finishesInTime([&] { return writeScaleSetting(path, ScaleSetting{false, 2.0}); }));
+  fs::remove(path + ".new");
+  fs::create_symlink(victim, path + ".new");
+  ASSERT_TRUE(writeScaleSetting(path, ScaleSetting{false, 1.5}));
+  EXPECT_EQ(readScaleSetting(path).scale, 1.5);
+  fs::remove(path);
+  fs::create_symlink(victim, path);  // replaced by a file, not written through
+  ASSERT_TRUE(writeScaleSetting(path, ScaleSetting{false, 2.0}));
+  EXPECT_FALSE(fs::is_symlink(path));
+  EXPECT_EQ(readScaleSetting(path).scale, 2.0);
+  {
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep");
+  }
+  std::ofstream(victim) << "scale=1.5\n";
+  fs::remove(path);
+  fs::create_symlink(victim, path);
+  EXPECT_EQ(readScaleSetting(path).scale, 1.5);
+
+  fs::remove(path);
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  EXPECT_TRUE(finishesInTime([&] { return readScaleSetting(path).followScreen; }));
+  fs::remove(path);
+  ASSERT_EQ(mkfifo((home.folder / "fifo").c_str(), 0600), 0);
+  fs::create_symlink(home.folder / "fifo", path);
+  EXPECT_TRUE(finishesInTime([&] { return readScaleSetting(path).followScreen; }));
+  fs::remove(path);
+  fs::remove(path + ".new");
+  EXPECT_TRUE(leftoverTemporaries(home.file().parent_path()).empty());
+}
+
+// Two processes choosing at once: each save replaces the file whole, a reader
+// meanwhile always finds a complete choice, and no temporary is left.
+TEST(ScaleSetting, ConcurrentSaversLeaveOneCompleteChoice) {
+  ConfigHome home;
+  const std::string path = scaleSettingsPath();
+  ASSERT_TRUE(writeScaleSetting(path, ScaleSetting{false, 1.5}));
+  std::vector<pid_t> savers;
+  for (const double scale : {1.5, 2.0}) {
+    const pid_t child = fork();
+    if (child == 0) {
+      bool saved = true;
+      for (int i = 0; i < 300; ++i)
+        saved = writeScaleSetting(path, ScaleSetting{false, scale}) && saved;
+      _exit(saved ? 0 : 1);
+    }
+    savers.push_back(child);
+  }
+  int incomplete = 0;
+  for (int i = 0; i < 300; ++i) incomplete += readScaleSetting(path).followScreen ? 1 : 0;
+  for (const pid_t child : savers) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(incomplete, 0);
+  const std::string text = home.read();
+  EXPECT_TRUE(text.ends_with("\nscale=1.5\n") || text.ends_with("\nscale=2\n")) << text;
+  EXPECT_TRUE(leftoverTemporaries(home.file().parent_path()).empty());
+}
+
+// CR LF line ends are read; a long file is read up to 64 KiB, and what lies
+// beyond is said to be ignored when the editor's diagnostics are asked for.
+TEST(ScaleSetting, CrLfAndLongFilesAreReadAndWhatIsCutIsSaid) {
+  ConfigHome home;
+  const std::string path = scaleSettingsPath();
+  home.write("# chosen on another system\r\nscale=2\r\n");
+  EXPECT_EQ(readScaleSetting(path).scale, 2.0);
+  const std::string comment = "# " + std::string(98, 'x') + "\n";  // 100 bytes
+  std::string notes;
+  for (int i = 0; i < 100; ++i) notes += comment;
+  home.write(notes + "scale=1.5\n");  // past the first 4 KiB
+  EXPECT_EQ(readScaleSetting(path).scale, 1.5);
+
+  for (int i = 0; i < 6; ++i) notes += notes.substr(0, 10000);  // 70 KB in all
+  home.write(notes + "scale=1.5\n");
+  setenv("BRASSVELOUR_EDITOR_DEBUG", "1", 1);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(readScaleSetting(path).followScreen);
+  EXPECT_TRUE(readScaleSetting(path).followScreen);
+  const std::string said = testing::internal::GetCapturedStderr();
+  unsetenv("BRASSVELOUR_EDITOR_DEBUG");
+  EXPECT_EQ(said, "brassvelour: " + path + ": longer than 64 KiB; only its beginning was read\n");
+}
+
+// The menu tells what following gives, and says at the moment of choice
+// when a new size cannot show before the editor opens again.
+TEST(SizeMenuEntries, TellWhatFollowingGivesAndWhenASizeWaits) {
+  SizeMenuState state;
+  state.followed = 1.5;
+  std::vector<std::string> entries = sizeMenuEntries(state);
+  ASSERT_EQ(entries.size(), 4u);
+  EXPECT_EQ(entries[1], "150 %");
+  EXPECT_EQ(entries[3], "Follow the screen (150 %)");
+  state.followsHost = true;
+  state.followed = 2.0;
+  EXPECT_EQ(sizeMenuEntries(state)[3], "Follow the host (200 %)");
+  state.appliesAtOnce = false;
+  entries = sizeMenuEntries(state);
+  ASSERT_EQ(entries.size(), 5u);
+  EXPECT_EQ(entries[4].rfind("-G", 0), 0u) << "a greyed note, not a choice";
+  state.appliesAtOnce = true;
+  state.waitingForReopen = true;
+  EXPECT_EQ(sizeMenuEntries(state).size(), 5u);
+  EXPECT_EQ(checkedSizeEntry(ScaleSetting{false, 2.0}), 2);
+  EXPECT_EQ(checkedSizeEntry(ScaleSetting{}), 3);
 }
 
 class EditorScale : public ::testing::TestWithParam<int>, public HostDisplay {
@@ -206,6 +355,38 @@ TEST_P(EditorAtDoubleSize, IsDrawnFromItsOwnArtNotResampled) {
 
 INSTANTIATE_TEST_SUITE_P(Dpi, EditorAtDoubleSize, ::testing::Values(192));
 
+class EditorAtOneAndAHalf : public EditorScale {};
+
+// Switching Sync redraws the button's own pixels and nothing around it: both
+// its states start and end on whole device pixels.
+TEST_P(EditorAtOneAndAHalf, SwitchingSyncChangesNoPixelOutsideTheButton) {
+  BrassvelourInstance plugin;
+  open(plugin);
+  click(plugin, 251, 189);
+  ASSERT_TRUE(plugin.idleUntilTheSplashHasGone());
+  const art::Box button = art::syncButtonBox();
+  const int left = px(button.x), top = px(button.y);
+  const int right = px(button.right()), bottom = px(button.bottom());
+  constexpr int kBand = 3;
+  auto around = [&] {
+    return std::array<std::uint64_t, 4>{
+        user->areaHash(parent, left - kBand, top - kBand, right - left + 2 * kBand, kBand),
+        user->areaHash(parent, left - kBand, bottom, right - left + 2 * kBand, kBand),
+        user->areaHash(parent, left - kBand, top, kBand, bottom - top),
+        user->areaHash(parent, right, top, kBand, bottom - top)};
+  };
+  const auto before = around();
+  const std::uint64_t offLook = user->areaHash(parent, left, top, right - left, bottom - top);
+  click(plugin, button.x + button.width / 2, button.y + button.height / 2);
+  ASSERT_GT(plugin.parameter(8), 0.5f);
+  plugin.idleFor(60);
+  user->savePng(parent, std::string(ARTIFACT_DIR) + "/item5-sync-on-at-150.png");
+  EXPECT_NE(user->areaHash(parent, left, top, right - left, bottom - top), offLook);
+  EXPECT_EQ(around(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi, EditorAtOneAndAHalf, ::testing::Values(144));
+
 class SizeMenu : public ::testing::Test, public HostDisplay {
  protected:
   SizeMenu() : HostDisplay(kParentX, kParentY, 1000, 750) {}
@@ -243,6 +424,43 @@ TEST_F(SizeMenu, AHostThatResizesGetsTheNewSizeAtOnceAndTheChoiceIsKept) {
   next.dispatch(effEditGetRect, 0, 0, &rect);
   ASSERT_NE(rect, nullptr);
   EXPECT_EQ(rect->right, 1000);
+}
+
+// After a live resize the panel comes back as the user left it: the closed
+// splash is neither drawn over the knobs nor left lying in the pointer's way.
+TEST_F(SizeMenu, AClosedSplashStaysClosedAfterALiveResize) {
+  BrassvelourInstance::acceptResize(true);
+  BrassvelourInstance plugin;
+  plugin.openIn(parent);
+  plugin.idleFor(100);
+  user->click(kParentX + 251, kParentY + 189);
+  ASSERT_TRUE(plugin.idleUntilTheSplashHasGone());
+  chooseTwoHundred(plugin);
+  ASSERT_EQ(editorGeometry().width, 1000);
+  plugin.idleFor(100);
+  user->savePng(parent, std::string(ARTIFACT_DIR) + "/item3-splash-after-live-resize.png");
+  const art::Box box = art::splashBox();
+  const std::uint64_t resized =
+      user->areaHash(parent, box.x * 2, box.y * 2, box.width * 2, box.height * 2);
+
+  // A click on the Delay knob where the splash lay reaches the knob.
+  plugin.takeHostCalls();
+  user->click(kParentX + 2 * (art::kDelayKnob.x + 40), kParentY + 2 * (box.y + 10));
+  plugin.idleFor(100);
+  const std::vector<std::string> calls = plugin.takeHostCalls();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "begin 2"), calls.end())
+      << "the knob under the old splash takes the click";
+
+  // What the area shows is what a fresh editor shows once its splash is closed.
+  plugin.dispatch(effEditClose);
+  BrassvelourInstance fresh;
+  fresh.openIn(parent);
+  fresh.idleFor(100);
+  user->click(kParentX + 2 * (box.x + art::kCloseStrip.x + 100),
+              kParentY + 2 * (box.y + art::kCloseStrip.y + 5));
+  ASSERT_TRUE(fresh.idleUntilTheSplashHasGone());
+  fresh.idleFor(60);
+  EXPECT_EQ(user->areaHash(parent, box.x * 2, box.y * 2, box.width * 2, box.height * 2), resized);
 }
 
 TEST_F(SizeMenu, AHostThatRefusesKeepsTheSizeUntilTheNextOpen) {

@@ -1,5 +1,5 @@
 // Hosts that break the rules on purpose: editor opcodes from two threads at
-// once, from inside the editor's own tracking loops, on windows that are
+// once, from inside the editor's own event handling, on windows that are
 // not there, while the user clicks and audio runs. Nothing may crash, hang
 // or leave a window behind.
 #include <gtest/gtest.h>
@@ -67,7 +67,7 @@ class EditorThreads : public ::testing::Test, public HostDisplay {
   void SetUp() override {
     if (!ready()) GTEST_SKIP() << "Xvfb is not available";
   }
-  void TearDown() override { BrassvelourInstance::onMasterIdle(nullptr); }
+  void TearDown() override { BrassvelourInstance::onEditCall(nullptr); }
   // The panel is drawn in the parent: the splash's art, not the host's black.
   void expectPanelShown() {
     plugin.idleFor(100);
@@ -105,8 +105,8 @@ TEST_F(EditorThreads, IdleOnOneThreadWhileAnotherOpensAndCloses) {
 }
 
 // Hostile sequences from two host threads, with the user clicking and
-// dragging over the panel (so controls run their tracking loops) and the
-// host calling the editor back from inside those loops. Random but seeded;
+// dragging over the panel (so gestures are held across idle calls) and the
+// host calling the editor back when told of a gesture. Random but seeded;
 // BRASSVELOUR_SOAK_SECONDS makes it run longer.
 TEST_F(EditorThreads, HostileOpcodeSequencesFromTwoThreadsWhileTheUserPlays) {
   const char* seconds = std::getenv("BRASSVELOUR_SOAK_SECONDS");
@@ -134,9 +134,9 @@ TEST_F(EditorThreads, HostileOpcodeSequencesFromTwoThreadsWhileTheUserPlays) {
   std::atomic<bool> badAnswer{false};
 
   // One random host step: any editor opcode with arguments good or bad.
-  auto step = [&](std::mt19937& random, bool fromMasterIdle) {
+  auto step = [&](std::mt19937& random, bool fromEditCall) {
     ++calls;
-    const int choice = static_cast<int>(random() % (fromMasterIdle ? 16 : 20));
+    const int choice = static_cast<int>(random() % (fromEditCall ? 16 : 20));
     if (choice < 6) {
       plugin.dispatch(effEditIdle);
     } else if (choice < 8) {
@@ -160,7 +160,7 @@ TEST_F(EditorThreads, HostileOpcodeSequencesFromTwoThreadsWhileTheUserPlays) {
       if (where != parent && answer != 0) badAnswer = true;
     }
   };
-  BrassvelourInstance::onMasterIdle([&] {
+  BrassvelourInstance::onEditCall([&] {
     thread_local std::mt19937 random(7);
     if (random() % 4 == 0) step(random, true);
   });
@@ -202,7 +202,7 @@ TEST_F(EditorThreads, HostileOpcodeSequencesFromTwoThreadsWhileTheUserPlays) {
   second.join();
   hand.join();
   audio.join();
-  BrassvelourInstance::onMasterIdle(nullptr);
+  BrassvelourInstance::onEditCall(nullptr);
   setenv("PATH", path.c_str(), 1);
 
   std::printf("%ld host calls, %ld opens on the good parent\n", calls.load(), goodOpens.load());

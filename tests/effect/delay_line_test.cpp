@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <vector>
 
+#include "resident_pages.h"
 #include "saturate.h"
 
 namespace {
@@ -30,7 +28,7 @@ TEST(DelayLineSizing, RingFitsTheDelayAndSpanKeepsItsOctave) {
         Case{65534, 65536, 131072}, Case{65535, 131072, 131072}, Case{352800, 524288, 524288},
         // Lengths that are never requested still give a usable ring.
         Case{0, 2, 2}, Case{-5, 2, 2}, Case{16, 32, 32},
-        Case{1L << 40, DelayLine::kMaxSizeSlots, DelayLine::kMaxSizeSlots}}) {
+        Case{1L << 30, DelayLine::kMaxSizeSlots, DelayLine::kMaxSizeSlots}}) {
     EXPECT_EQ(DelayLine::ring_slots_for(c.delay), c.ring) << c.delay;
     EXPECT_EQ(DelayLine::position_span_for(c.delay), c.span) << c.delay;
   }
@@ -109,15 +107,13 @@ TEST(DelayLine, ResizeZeroesAndKeepsTheDelay) {
 // Pages of the ring that no sample has reached are never made resident, and
 // clearing touches only the slots written (wrapping at the end of the ring).
 TEST(DelayLine, OnlyWrittenPagesBecomeResident) {
-  const long page = sysconf(_SC_PAGESIZE);
-  auto residentPages = [&](const DelayLine& line) {
-    const std::size_t bytes = static_cast<std::size_t>(line.size) * 2 * sizeof(float);
-    std::vector<unsigned char> pages((bytes + page - 1) / page);
-    EXPECT_EQ(mincore(line.buffer.get(), bytes, pages.data()), 0);
-    return std::count_if(pages.begin(), pages.end(), [](unsigned char p) { return p & 1; });
+  const std::size_t page = pageBytes();
+  auto resident = [&](const DelayLine& line) {
+    return residentPages(line.buffer.get(),
+                         static_cast<std::size_t>(line.size) * 2 * sizeof(float));
   };
   DelayLine line(0.0f, 768000, 2);  // 8 MiB
-  EXPECT_EQ(residentPages(line), 0);
+  EXPECT_EQ(resident(line), 0u);
   line.writeIndex = line.size - 1024;
   line.clear();
   // 1024 slots at the end and 1024 at the start: 16 KiB in all.
@@ -125,7 +121,7 @@ TEST(DelayLine, OnlyWrittenPagesBecomeResident) {
   std::fill_n(line.buffer.get(), 2 * 1024, 1.0f);
   line.record_writes(2048);
   line.clear();
-  EXPECT_EQ(residentPages(line), 4 * 4096 / page);
+  EXPECT_EQ(resident(line), 4 * 4096 / page);
   EXPECT_EQ(line.buffer[0], 0.0f);
   EXPECT_EQ(line.buffer[2 * line.size - 1], 0.0f);
   EXPECT_EQ(line.buffer[2 * 1023 + 1], 0.0f);

@@ -1,9 +1,12 @@
 #include "test_host.h"
 #include "vst_control_change.h"
 
+#if !defined(_WIN32)
 #include <dlfcn.h>
+#endif
 #include <unistd.h>
 
+#include <atomic>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -43,8 +46,10 @@ std::string pluginPath() { return BRASSVELOUR_PLUGIN_PATH; }
 
 // The plug-in's drawing libraries stay loaded when a test unloads the
 // plug-in, as they do in a host that has other GUI code: unloaded, the caches
-// they keep for the whole process would look leaked to LeakSanitizer.
+// they keep for the whole process would look leaked to LeakSanitizer. (The
+// Windows plug-in has them linked in.)
 void keepDrawingLibrariesLoaded() {
+#if !defined(_WIN32)
   static const bool kept = [] {
     for (const char* library : {"libfontconfig.so.1", "libcairo.so.2"}) {
       dlopen(library, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
@@ -52,6 +57,17 @@ void keepDrawingLibrariesLoaded() {
     return true;
   }();
   (void)kept;
+#endif
+}
+
+// A path for one more copy of the plug-in, unique among the test programs
+// running at the same time.
+std::filesystem::path freshCopyPath() {
+  static std::atomic<int> copies{0};
+  const std::string name = "brassvelour-test-" + std::to_string(getpid()) + "-" +
+                           std::to_string(copies.fetch_add(1)) +
+                           std::filesystem::path(pluginPath()).extension().string();
+  return std::filesystem::temp_directory_path() / name;
 }
 
 }  // namespace
@@ -72,20 +88,21 @@ int HostState::count(VstInt32 opcode) {
 Library::Library() {
   keepDrawingLibrariesLoaded();
   // A copy under a new name is a new image with its own static state.
-  char copy[] = "/tmp/brassvelour-test-XXXXXX.so";
-  const int fd = mkstemps(copy, 3);
-  if (fd < 0) throw std::runtime_error("mkstemps failed");
-  close(fd);
+  const std::filesystem::path copy = freshCopyPath();
   std::filesystem::copy_file(pluginPath(), copy, std::filesystem::copy_options::overwrite_existing);
-  handle_ = dlopen(copy, RTLD_NOW | RTLD_LOCAL);
-  std::filesystem::remove(copy);
-  if (!handle_) throw std::runtime_error(dlerror());
-  entry = reinterpret_cast<AEffect* (*)(audioMasterCallback)>(dlsym(handle_, "VSTPluginMain"));
+  image_ = std::make_unique<PluginLibrary>(copy.string());
+  // Linux lets the loaded file go at once; Windows only once it is unloaded.
+  std::error_code inUse;
+  if (!std::filesystem::remove(copy, inUse)) copyToRemove_ = copy;
+  if (!image_->loaded()) throw std::runtime_error(image_->error());
+  entry = image_->entry();
   if (!entry) throw std::runtime_error("no VSTPluginMain");
 }
 
 Library::~Library() {
-  if (handle_) dlclose(handle_);
+  image_.reset();
+  std::error_code ignored;
+  if (!copyToRemove_.empty()) std::filesystem::remove(copyToRemove_, ignored);
 }
 
 Plugin::Plugin(float sampleRateHz, HostState* host) : host_(host ? host : &ownHost_) {
@@ -106,11 +123,12 @@ Plugin::~Plugin() {
   if (g_host == host_) g_host = nullptr;
 }
 
-AEffect* Plugin::createSibling() {
+AEffect* Plugin::createSibling(bool resumed) {
   g_host = host_;
   AEffect* sibling = library_.entry(hostCallback);
   if (!sibling) throw std::runtime_error("the plug-in created no effect");
   sibling->dispatcher(sibling, effOpen, 0, 0, nullptr, 0.0f);
+  if (!resumed) return sibling;
   sibling->dispatcher(sibling, effSetSampleRate, 0, 0, nullptr, 44100.0f);
   sibling->dispatcher(sibling, effMainsChanged, 0, 1, nullptr, 0.0f);
   return sibling;

@@ -3,10 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "plugin_library.h"
 #include "vst_abi.h"
 
 namespace testhost {
@@ -41,10 +44,11 @@ class Library {
   Library(const Library&) = delete;
   Library& operator=(const Library&) = delete;
 
-  AEffect* (*entry)(audioMasterCallback) = nullptr;
+  PluginEntry entry = nullptr;
 
  private:
-  void* handle_ = nullptr;
+  std::unique_ptr<PluginLibrary> image_;
+  std::filesystem::path copyToRemove_;
 };
 
 // A plug-in instance as a host holds it.
@@ -74,8 +78,9 @@ class Plugin {
   void controlChange(int channel, int controller, int value);
 
   // A second effect from the same image (sharing its process-wide state),
-  // created and resumed like this one; close it with closeSibling.
-  AEffect* createSibling();
+  // created like this one, and resumed at 44100 Hz unless `resumed` is false
+  // (then only opened); close it with closeSibling.
+  AEffect* createSibling(bool resumed = true);
   void closeSibling(AEffect* sibling);
 
   // Processes separate buffers in blocks of at most `blockFrames`.

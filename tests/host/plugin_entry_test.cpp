@@ -1,11 +1,24 @@
 // The plug-in as a DAW meets it: entry point, effect record, record entries,
 // and the end of the effect's life.
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "loaded_plugin.h"
 
 namespace {
 constexpr VstInt32 kNoEffectId = fourCharCode('N', 'o', 'E', 'f');
+
+// The test plug-in's bundle folder, named by an absolute path (which on
+// Windows starts with a drive: "Z:/..." under Wine).
+::testing::AssertionResult isTheTestBundle(const std::string& path) {
+  std::error_code error;
+  if (std::filesystem::path(path).is_absolute() &&
+      std::filesystem::equivalent(path, TEST_PLUGIN_BUNDLE, error)) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << '"' << path << "\" is not " << TEST_PLUGIN_BUNDLE;
+}
 
 AEffect* createWithVersionAnswer(VstIntPtr versionAnswer, RecordingHost& host) {
   PluginLibrary library(TEST_PLUGIN_PATH);
@@ -39,6 +52,8 @@ TEST(PluginEntry, NullCallbackGetsNoRecord) {
   EXPECT_EQ(library.entry()(nullptr), nullptr);
 }
 
+#if !defined(_WIN32)
+// (Windows hosts know the entry point by its name alone.)
 TEST(PluginEntry, OldHostsFindTheEntryAsMain) {
   RecordingHost host;
   PluginLibrary library(TEST_PLUGIN_PATH);
@@ -49,6 +64,7 @@ TEST(PluginEntry, OldHostsFindTheEntryAsMain) {
   EXPECT_EQ(effect->magic, kEffectMagic);
   EXPECT_EQ(effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f), 1);
 }
+#endif
 
 using EffectRecord = LoadedPlugin;
 
@@ -135,8 +151,9 @@ TEST_F(BundleHandle, EditorFindsItsBundleAndResources) {
   attachEditor();
   const test_plugin::Report state = report();
   ASSERT_TRUE(state.hasBundle);
-  EXPECT_STREQ(state.bundlePath, TEST_PLUGIN_BUNDLE);
-  EXPECT_STREQ(state.resourcePath, TEST_PLUGIN_BUNDLE "/Contents/Resources/bmp01000.png");
+  EXPECT_TRUE(isTheTestBundle(state.bundlePath));
+  EXPECT_EQ(std::string(state.resourcePath),
+            std::string(state.bundlePath) + "/Contents/Resources/bmp01000.png");
   detachEditor();
   EXPECT_FALSE(report().hasBundle);
 }
@@ -153,7 +170,7 @@ TEST_F(BundleHandle, HandleOutlivesOneOfTwoEditors) {
   const test_plugin::Report state = report();
   ASSERT_TRUE(state.hasBundle);
   EXPECT_EQ(state.bundleReferences, 1);
-  EXPECT_STREQ(state.bundlePath, TEST_PLUGIN_BUNDLE);
+  EXPECT_TRUE(isTheTestBundle(state.bundlePath));
 
   // A new editor after the last one went creates a fresh handle.
   detachEditor();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <chrono>
 #include <filesystem>
@@ -26,7 +27,7 @@ constexpr int kCloseStripX = 251, kCloseStripY = 189;
 constexpr int kDelayKnobX = 249, kDelayKnobY = 135;
 constexpr int kDelayArea[4] = {205, 90, 90, 120};  // x, y, width, height: knob and read-out
 constexpr int kFeedbackKnobX = 370, kFeedbackKnobY = 99;
-constexpr int kFeedbackArea[4] = {350, 79, 40, 40};
+constexpr int kFeedbackArea[4] = {350, 80, 44, 44};
 
 bool waitFor(const std::function<bool()>& condition, int milliseconds) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
@@ -69,12 +70,12 @@ bool viewable(xcb_connection_t* conn, xcb_window_t window) {
   return shown;
 }
 
-// The first window below `window` of the editor's size: the plug-in's own.
-xcb_window_t findEditor(xcb_connection_t* conn, xcb_window_t window) {
+// The first window below `window` of the editor's size (at `scale`): the plug-in's own.
+xcb_window_t findEditor(xcb_connection_t* conn, xcb_window_t window, int scale = 1) {
   for (const xcb_window_t child : childrenOf(conn, window)) {
     const Geometry g = geometryOf(conn, child);
-    if (g.width == kEditorWidth && g.height == kEditorHeight) return child;
-    if (const xcb_window_t found = findEditor(conn, child); found != XCB_NONE) return found;
+    if (g.width == kEditorWidth * scale && g.height == kEditorHeight * scale) return child;
+    if (const xcb_window_t found = findEditor(conn, child, scale); found != XCB_NONE) return found;
   }
   return XCB_NONE;
 }
@@ -108,7 +109,9 @@ class JalvPanel : public ::testing::Test {
     ASSERT_EQ(ready.exitCode, 0) << readTextFile(scratch.file("jackd.log")) << ready.err;
     const Environment env = {{"DISPLAY", server.displayName()},
                              {"JACK_DEFAULT_SERVER", jackName},
-                             {"LV2_PATH", std::string(LV2_BUNDLES) + ":/usr/lib/lv2"}};
+                             {"LV2_PATH", std::string(LV2_BUNDLES) + ":/usr/lib/lv2"},
+                             // A size chosen in one test stays in it.
+                             {"XDG_CONFIG_HOME", scratch.file("config")}};
     jalv = std::make_unique<BackgroundProcess>(
         std::vector<std::string>{"jalv.gtk3", "--print-controls", brassvelour_lv2::kPluginUri}, env,
         logPath());
@@ -223,6 +226,32 @@ TEST_F(JalvPanel, EmbedsThePanelAndTradesControlValuesWithTheHost) {
       << "the Delay knob did not follow the host";
   EXPECT_TRUE(waitFor([&] { return feedbackAreaHash() == feedbackAtDefault; }, 5000))
       << "the FeedBack knob did not follow the host";
+  EXPECT_TRUE(jalv->running()) << readTextFile(logPath() + ".err");
+}
+
+// jalv offers ui:resize: a size chosen in the panel's menu applies at once,
+// and the host lives on with the panel it now holds.
+TEST_F(JalvPanel, AChosenSizeAppliesAtOnce) {
+  user->click(editorX + kCloseStripX, editorY + kCloseStripY);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  user->click(editorX + 250, editorY + 320, 3);
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  for (int i = 0; i < 3; ++i) user->tapKey(XKB_KEY_Down);
+  user->tapKey(XKB_KEY_Return);
+  xcb_window_t doubled = XCB_NONE;
+  ASSERT_TRUE(
+      waitFor([&] { return (doubled = findEditor(conn(), user->root(), 2)) != XCB_NONE; }, 5000))
+      << "no editor at 200 %; jalv said:\n"
+      << readTextFile(logPath() + ".err");
+  // Drawn (the screen shows its top-left part: the host's window outgrows the screen).
+  EXPECT_TRUE(waitFor([&] { return user->brightness(doubled, 0, 0, 400, 300) > 30.0; }, 5000));
+  const xcb_window_t top = user->findWindow("Brassvelour");
+  ASSERT_NE(top, XCB_NONE);
+  EXPECT_TRUE(waitFor([&] { return geometryOf(conn(), top).width >= 1000; }, 5000))
+      << "the host's window did not make room";
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::filesystem::create_directories(ARTIFACT_DIR);
+  user->savePng(user->root(), std::string(ARTIFACT_DIR) + "/item4-jalv-at-200.png");
   EXPECT_TRUE(jalv->running()) << readTextFile(logPath() + ".err");
 }
 

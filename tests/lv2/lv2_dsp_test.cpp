@@ -13,7 +13,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -276,6 +280,53 @@ TEST(Lv2Dsp, RefusesSampleRatesTheEffectCannotRunAt) {
   }
 }
 
+// The range the bundle's description declares for the output port `symbol`.
+std::pair<double, double> declaredRange(const std::string& symbol) {
+  std::ifstream file(LV2_TTL);
+  const std::string ttl((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::size_t port = ttl.find("lv2:symbol \"" + symbol + "\"");
+  const std::size_t end = ttl.find(']', port);
+  const auto value = [&](const std::string& key) {
+    const std::size_t at = ttl.find(key, port);
+    return at < end ? std::stod(ttl.substr(at + key.size())) : std::nan("");
+  };
+  return {value("lv2:minimum "), value("lv2:maximum ")};
+}
+
+TEST(Lv2Dsp, ReportsTempoAndSampleRateWithinTheirDeclaredRanges) {
+  const auto [slowest, fastest] = declaredRange("sync_tempo");
+  EXPECT_EQ(fastest, kFastestSyncTempoBpm);
+  Lv2Instance lv2;
+  ASSERT_TRUE(lv2.handle);
+  const float infinity = std::numeric_limits<float>::infinity();
+  // The host's tempo, and the one Sync then works with: too fast counts as
+  // the fastest; what is no tempo leaves the last one.
+  const std::pair<float, float> tempos[] = {
+      {93.0f, 93.0f},   {3.4e38f, 1000.0f}, {1000.5f, 1000.0f},
+      {999.5f, 999.5f}, {infinity, 999.5f}, {std::nanf(""), 999.5f},
+      {-5.0f, 999.5f},  {0.0f, 999.5f},     {1e-30f, 1e-30f}};
+  for (const auto& [sent, used] : tempos) {
+    lv2.controls[8] = 0.0f;
+    lv2.run(16);
+    lv2.addTempo(0, sent);
+    lv2.controls[8] = 1.0f;
+    lv2.run(16);
+    EXPECT_EQ(lv2.report(kSyncTempo), used) << sent;
+    EXPECT_GE(lv2.report(kSyncTempo), slowest) << sent;
+    EXPECT_LE(lv2.report(kSyncTempo), fastest) << sent;
+  }
+
+  const auto [lowestRate, highestRate] = declaredRange("sample_rate");
+  for (const double rate : {1.0, 768001.0, 1e7}) {
+    Lv2Instance atRate(rate);
+    ASSERT_NE(atRate.handle, nullptr) << rate;
+    atRate.run(16);
+    EXPECT_EQ(atRate.report(kSampleRate), rate);
+    EXPECT_GE(atRate.report(kSampleRate), lowestRate) << rate;
+    EXPECT_LE(atRate.report(kSampleRate), highestRate) << rate;
+  }
+}
+
 // A host's saved state: what the plug-in stored, by key.
 struct StoredValue {
   std::vector<char> bytes;
@@ -344,3 +395,69 @@ TEST(Lv2Dsp, SavesAndRestoresTheProgramBeyondTheControls) {
 }
 
 }  // namespace
+
+// A sequence whose declared size ends inside its last event. The bytes past
+// the end are still in the buffer, so a reader that went past it would act on
+// them.
+struct CutSequence {
+  const char* what;
+  bool lastIsTempo;           // else a MIDI message
+  std::uint32_t sequenceCut;  // bytes off the sequence's declared size
+  std::uint32_t lastAtomCut;  // bytes off the last event's body size
+  bool wholeEventsRead = true;
+};
+void PrintTo(const CutSequence& cut, std::ostream* out) { *out << cut.what; }
+
+class Lv2DspCutSequence : public ::testing::TestWithParam<CutSequence> {};
+
+TEST_P(Lv2DspCutSequence, ActsOnTheEventsBeforeTheCutAndOnNothingPastIt) {
+  const CutSequence cut = GetParam();
+  Lv2Instance lv2;
+  ASSERT_TRUE(lv2.handle);
+  auto* sequence = reinterpret_cast<LV2_Atom_Sequence*>(lv2.events.data());
+  lv2.run(16);
+  lv2.controls[8] = 1.0f;  // Sync on: this block's tempo is read
+  // Whole: Delay to 1 by MIDI, then a tempo. Damaged: another tempo, or Delay
+  // to 0 (one division once synced).
+  lv2.addControlChange(0, 1, 127);
+  lv2.addTempo(0, 90.0f);
+  if (cut.lastIsTempo) {
+    lv2.addTempo(0, 60.0f);
+  } else {
+    lv2.addControlChange(0, 1, 0);
+  }
+  ASSERT_EQ(sequence->atom.size, cut.lastIsTempo ? 128u : 104u);
+  auto* last =
+      reinterpret_cast<LV2_Atom_Event*>(reinterpret_cast<std::uint8_t*>(&sequence->body) + 80);
+  last->body.size -= cut.lastAtomCut;
+  sequence->atom.size -= cut.sequenceCut;
+  // The same bytes again in a heap block that ends where the sequence says it
+  // does, for AddressSanitizer to see any read past it.
+  const std::size_t declared = sizeof(LV2_Atom) + sequence->atom.size;
+  auto exact = std::make_unique<std::uint8_t[]>(declared);
+  std::uint8_t* exactBytes = exact.get();
+  std::memcpy(exactBytes, sequence, declared);
+  for (auto* buffer : {reinterpret_cast<std::uint8_t*>(sequence), exactBytes}) {
+    lv2.descriptor->connect_port(lv2.handle, kEvents, buffer);
+    lv2.run(16);
+  }
+  lv2.descriptor->connect_port(lv2.handle, kEvents, lv2.events.data());
+  lv2.run(16);
+  // With nothing read: the default tempo, and Delay 0.5 (as the control says).
+  EXPECT_EQ(lv2.report(kSyncTempo), cut.wholeEventsRead ? 90.0f : 120.0f);
+  EXPECT_EQ(lv2.report(kEffectiveDelay), cut.wholeEventsRead ? 1.0f : 0.5f);
+}
+
+// Offsets from the sequence's body: its header 0 to 8, the whole events 8 to
+// 80, the damaged one's header 80 to 96. A MIDI message follows, 96 to 99; a
+// tempo object's header 96 to 104, its property's header to 120, the tempo
+// to 124.
+INSTANTIATE_TEST_SUITE_P(Lv2Dsp, Lv2DspCutSequence,
+                         ::testing::Values(CutSequence{"TempoBodyPastTheEnd", true, 6, 0},
+                                           CutSequence{"TempoHeaderPastTheEnd", true, 40, 0},
+                                           CutSequence{"TempoPropertyPastItsObject", true, 0, 6},
+                                           CutSequence{"MidiBodyPastTheEnd", false, 6, 0},
+                                           CutSequence{"MidiHeaderPastTheEnd", false, 16, 0},
+                                           CutSequence{"SequenceTooShortForItsHeader", false, 100,
+                                                       0, false}),
+                         [](const auto& info) { return std::string(info.param.what); });

@@ -2,14 +2,18 @@
 // list, and lv2apply's renders compared bit for bit with vsthost's renders
 // of the VST 2.4 build.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <regex>
+#include <set>
+#include <sstream>
 
 #include "child_process.h"
+#include "factory_presets.h"
 #include "lv2_ports.h"
 #include "resolutions.h"
 #include "scratch_files.h"
@@ -67,7 +71,15 @@ TEST_F(Lv2Hosts, ValidatorFindsNoErrorInTheBundle) {
 TEST_F(Lv2Hosts, Lv2infoShowsEveryPortWithTheEffectsNamesDefaultsAndChoices) {
   const ProcessResult result = runProcess({"lv2info", brassvelour_lv2::kPluginUri}, kLv2Path);
   ASSERT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_NE(result.out.find("Presets:"), std::string::npos);
+  // The factory presets by name, and nothing else.
+  std::set<std::string> listed, expected;
+  const std::size_t presets = result.out.find("\tPresets: \n");
+  ASSERT_NE(presets, std::string::npos) << result.out;
+  std::istringstream lines(result.out.substr(presets + 12));
+  for (std::string line; std::getline(lines, line) && !line.empty();)
+    listed.insert(line.substr(line.find_first_not_of(" \t")));
+  for (const auto& preset : vorn::kFactoryPresets) expected.insert(preset.name);
+  EXPECT_EQ(listed, expected);
   const auto ports = portSections(result.out);
   ASSERT_EQ(ports.size(), static_cast<std::size_t>(brassvelour_lv2::kNumPorts)) << result.out;
 
@@ -89,20 +101,93 @@ TEST_F(Lv2Hosts, Lv2infoShowsEveryPortWithTheEffectsNamesDefaultsAndChoices) {
   }
   EXPECT_NE(ports.at(VornBrassvelour::kSync).find("lv2core#toggled"), std::string::npos);
 
-  // Every division by its name, at the value the effect maps back to it.
+  // Every division by its name spelled out, at the value the effect maps back
+  // to it; the default among them.
   const std::string& resolution = ports.at(VornBrassvelour::kResolution);
   for (int entry = 0; entry < vorn::kNumResolutions; ++entry) {
-    const std::regex point("\t\t\t([0-9.]+) = \"" + std::string(vorn::resolutions[entry]) + "\"\n");
+    const std::string label = std::regex_replace(
+        std::regex_replace(vorn::resolutions[entry], std::regex(" T$"), " triplet"),
+        std::regex(" P$"), " dotted");
+    const std::regex point("\t\t\t([0-9.]+) = \"" + label + "\"\n");
     std::smatch match;
-    ASSERT_TRUE(std::regex_search(resolution, match, point)) << vorn::resolutions[entry];
+    ASSERT_TRUE(std::regex_search(resolution, match, point)) << label;
     effect.setParameter(VornBrassvelour::kResolution, std::stof(match[1]));
     char shown[16] = {};
     effect.getParameterDisplay(VornBrassvelour::kResolution, shown);
     EXPECT_STREQ(shown, vorn::resolutions[entry]);
   }
+  EXPECT_NE(resolution.find("\t0.0 = \"1/128\""), std::string::npos) << resolution;
   const std::string& mode = ports.at(VornBrassvelour::kMode);
   EXPECT_NE(mode.find("0.0 = \"Linear\""), std::string::npos) << mode;
   EXPECT_NE(mode.find("1.0 = \"Analog\""), std::string::npos) << mode;
+}
+
+// Hosts merge choices whose names look alike (Ardour compares them loosely):
+// every port's choices differ however case and spaces are read, and the
+// default is one of them.
+TEST_F(Lv2Hosts, EveryChoiceHasANameOfItsOwnAndTheDefaultIsAChoice) {
+  const ProcessResult result = runProcess({"lv2info", brassvelour_lv2::kPluginUri}, kLv2Path);
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const std::regex point("\t\t\t(-?[0-9.]+) = \"([^\"]*)\"\n");
+  int ports = 0;
+  for (const auto& [index, section] : portSections(result.out)) {
+    std::set<std::string> names;
+    std::set<double> values;
+    for (auto it = std::sregex_iterator(section.begin(), section.end(), point);
+         it != std::sregex_iterator(); ++it) {
+      std::string name;
+      for (const char c : (*it)[2].str()) {
+        if (!std::isspace(static_cast<unsigned char>(c)))
+          name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      }
+      EXPECT_TRUE(names.insert(name).second) << "port " << index << ": " << (*it)[2];
+      values.insert(std::stod((*it)[1]));
+    }
+    if (names.empty()) continue;
+    ++ports;
+    EXPECT_EQ(values.size(), names.size()) << section;
+    EXPECT_EQ(values.count(std::stod(fieldOf(section, "Default"))), 1u) << section;
+  }
+  EXPECT_EQ(ports, 2);  // Resolution and Mode
+}
+
+// jalv applies each factory preset, chosen by its address, with the values
+// of the effect's preset table.
+TEST_F(Lv2Hosts, JalvAppliesEachFactoryPresetWithTheTablesValues) {
+  for (const char* tool : {"jalv", "jackd", "jack_wait"}) {
+    if (!programInstalled(tool)) GTEST_SKIP() << tool << " is not installed (jalv, jackd2)";
+  }
+  ScratchFolder scratch;
+  const std::string jackName = "brassvelour-presets-" + std::to_string(getpid());
+  BackgroundProcess jack(
+      {"jackd", "--no-realtime", "-n", jackName, "-d", "dummy", "-r", "48000", "-p", "256"}, {},
+      scratch.file("jackd.log"));
+  ASSERT_EQ(runProcess({"jack_wait", "-w", "-s", jackName, "-t", "10"}, {}, 15.0).exitCode, 0)
+      << readTextFile(scratch.file("jackd.log"));
+  // jalv's console commands: the presets are loaded by listing them; one
+  // chosen reaches the controls through the running plug-in, so they are
+  // asked for until it has.
+  std::string commands = "{ sleep 1; echo presets";
+  for (const auto& preset : vorn::kFactoryPresets) {
+    commands += std::string("; echo 'preset ") + brassvelour_lv2::kPluginUri +
+                brassvelour_lv2::kPresetFragment + preset.id +
+                "'; for i in 1 2 3 4 5; do sleep 0.4; echo controls; done";
+  }
+  commands += std::string("; } | jalv ") + brassvelour_lv2::kPluginUri;
+  Environment environment = kLv2Path;
+  environment.emplace_back("JACK_DEFAULT_SERVER", jackName);
+  const ProcessResult result = runProcess({"sh", "-c", commands}, environment, 120.0);
+  ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+  for (const auto& preset : vorn::kFactoryPresets) {
+    std::string controls;
+    for (std::uint32_t port = 0; port < brassvelour_lv2::kNumParameterPorts; ++port) {
+      char line[64];
+      std::snprintf(line, sizeof line, "%s = %f\n", brassvelour_lv2::kParameterSymbols[port],
+                    preset.value(static_cast<int>(port)));
+      controls += line;
+    }
+    EXPECT_NE(result.out.find(controls), std::string::npos) << preset.name << ":\n" << controls;
+  }
 }
 
 TEST_F(Lv2Hosts, Lv2benchRunsItAtOneFrameAndAtLongBlocks) {

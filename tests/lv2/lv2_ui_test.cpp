@@ -7,8 +7,12 @@
 #include <lv2/core/lv2.h>
 #include <lv2/ui/ui.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,8 +32,8 @@ constexpr int kCloseStripX = 251, kCloseStripY = 189;
 struct Area {
   int x, y, width, height;
 };
-constexpr Area kDelayKnob{209, 95, 80, 80}, kDelayText{210, 195, 80, 10},
-    kMaxText{340, 195, 60, 10}, kMaxKnob{350, 149, 40, 40};
+constexpr Area kDelayKnob{210, 96, 80, 80}, kDelayText{210, 196, 80, 10},
+    kMaxText{340, 196, 60, 10}, kMaxKnob{350, 150, 44, 44};
 
 template <typename Symbol>
 Symbol symbolIn(const char* path, const char* name) {
@@ -112,10 +116,22 @@ class PanelsSideBySide : public ::testing::Test, public HostDisplay {
     vst.dispatch(effMainsChanged, 0, 1);
     vst.dispatch(effEditOpen, 0, 0,
                  reinterpret_cast<void*>(static_cast<std::uintptr_t>(vstParent)));
-    idleBoth(200);
+    // A click reaches the splash only once the server shows its window, and
+    // the panels are compared only once it has gone.
+    std::uint64_t lv2Splash = 0, vstSplash = 0;
+    ASSERT_TRUE(idleUntil([&] {
+      // Drawn, and the same as one idle round before: wholly drawn.
+      const std::uint64_t lv2Before = lv2Splash, vstBefore = vstSplash;
+      lv2Splash = closeStripHash(parent);
+      vstSplash = closeStripHash(vstParent);
+      return splashShown(parent) && splashShown(vstParent) && lv2Splash == lv2Before &&
+             vstSplash == vstBefore;
+    })) << "the splashes were not drawn";
     user->click(kLv2X + kCloseStripX, kTop + kCloseStripY);
     user->click(kVstX + kCloseStripX, kTop + kCloseStripY);
-    idleBoth(200);
+    ASSERT_TRUE(idleUntil([&] {
+      return closeStripHash(parent) != lv2Splash && closeStripHash(vstParent) != vstSplash;
+    })) << "a splash did not close";
   }
   void TearDown() override {
     if (handle) ui->cleanup(handle);
@@ -125,18 +141,63 @@ class PanelsSideBySide : public ::testing::Test, public HostDisplay {
       vst.dispatch(effClose);
     }
   }
-  void idleBoth(int milliseconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  // One idle call to each panel, at the host's 60 Hz; then a round trip, so
+  // that what the user's connection sent has been handled by the server.
+  void idleOnce() {
+    idle->idle(handle);
+    vst.dispatch(effEditIdle);
+    std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    user->sync();
+  }
+  // Idles both panels until `done` holds (the panels draw on their own
+  // connections, so what the user's connection reads back shows a change
+  // only some time after the idle call that drew it), at most 20 s.
+  bool idleUntil(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < end) {
-      idle->idle(handle);
-      vst.dispatch(effEditIdle);
-      std::this_thread::sleep_for(std::chrono::milliseconds(16));
+      idleOnce();
+      if (done()) return true;
     }
+    return done();
+  }
+  // The panel's window in `host` is on the screen, with something drawn over
+  // the close strip of its splash (it opens with the splash shown).
+  bool splashShown(xcb_window_t host) {
+    const xcb_window_t panel = user->firstChild(host);
+    if (panel == XCB_NONE) return false;
+    xcb_connection_t* c = user->connection();
+    std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, panel), nullptr),
+        &std::free);
+    if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) return false;
+    const std::vector<std::uint32_t> strip = closeStrip(host);
+    return std::any_of(strip.begin(), strip.end(), [](std::uint32_t p) { return p != 0; });
+  }
+  std::vector<std::uint32_t> closeStrip(xcb_window_t host) {
+    return user->pixels(host, kCloseStripX - 40, kCloseStripY - 4, 80, 8);
+  }
+  std::uint64_t closeStripHash(xcb_window_t host) {
+    return user->areaHash(host, kCloseStripX - 40, kCloseStripY - 4, 80, 8);
+  }
+  std::uint64_t panelHash(xcb_window_t host) {
+    std::uint64_t hash = 0;
+    for (const Area& area : {kDelayKnob, kDelayText, kMaxText, kMaxKnob})
+      hash = hash * 31 + user->areaHash(host, area.x, area.y, area.width, area.height);
+    return hash;
+  }
+  bool samePanels() {
+    for (const Area& area : {kDelayKnob, kDelayText, kMaxText, kMaxKnob}) {
+      if (user->areaHash(parent, area.x, area.y, area.width, area.height) !=
+          user->areaHash(vstParent, area.x, area.y, area.width, area.height))
+        return false;
+    }
+    return true;
   }
   void portEvent(std::uint32_t port, float value) { ui->port_event(handle, port, 4, 0, &value); }
   // Sets the VST build's parameters, runs a block, and sends the LV2 UI what
   // the LV2 plug-in's ports would say in the same state.
   void setBoth(const std::vector<std::pair<int, float>>& parameters, float tempoBpm) {
+    shownBefore = panelHash(parent);
     VstEditor::info.tempo = tempoBpm;
     for (const auto& [index, value] : parameters) {
       vst.effect->setParameter(vst.effect, index, value);
@@ -147,9 +208,11 @@ class PanelsSideBySide : public ::testing::Test, public HostDisplay {
     portEvent(kSyncTempo, vst.effect->getParameter(vst.effect, 8) > 0.5f ? tempoBpm : 120.0f);
     portEvent(kEffectiveDelay, vst.effect->getParameter(vst.effect, 2));
     portEvent(kEffectiveMaxDelay, vst.effect->getParameter(vst.effect, 7));
-    idleBoth(300);
   }
+  // Every step changes what the LV2 panel shows; once it has drawn the new
+  // state, and the VST panel too, every compared area reads the same in both.
   void expectSamePanels(const std::string& state) {
+    idleUntil([&] { return panelHash(parent) != shownBefore && samePanels(); });
     for (const Area& area : {kDelayKnob, kDelayText, kMaxText, kMaxKnob}) {
       EXPECT_EQ(user->areaHash(parent, area.x, area.y, area.width, area.height),
                 user->areaHash(vstParent, area.x, area.y, area.width, area.height))
@@ -163,16 +226,20 @@ class PanelsSideBySide : public ::testing::Test, public HostDisplay {
   const LV2UI_Idle_Interface* idle = nullptr;
   VstEditor vst;
   xcb_window_t vstParent = XCB_NONE;
+  std::uint64_t shownBefore = 0;  // the LV2 panel's compared areas before a step
 };
 
 TEST_F(PanelsSideBySide, ReadTheSameForTheSameStateSyncedOrNot) {
   setBoth({{2, 0.3f}, {7, 0.6f}}, 120.0f);
   expectSamePanels("unsynced");
-  const std::uint64_t unsynced = user->areaHash(parent, 210, 195, 80, 10);
+  auto delayText = [&] {
+    return user->areaHash(parent, kDelayText.x, kDelayText.y, kDelayText.width, kDelayText.height);
+  };
+  const std::uint64_t unsynced = delayText();
   // Sync on at 93 bpm, 1/8 T: both delays snap to whole eighth triplets.
   setBoth({{9, 12.0f / 21.0f}, {8, 1.0f}}, 93.0f);
   expectSamePanels("synced");
-  EXPECT_NE(user->areaHash(parent, 210, 195, 80, 10), unsynced);
+  EXPECT_NE(delayText(), unsynced);
   // Sync off again: the snapped values stay, shown in time units.
   setBoth({{8, 0.0f}, {7, 0.9f}}, 93.0f);
   expectSamePanels("unsynced after sync");
@@ -185,7 +252,7 @@ TEST_F(PanelsSideBySide, ReadTheSameForTheSameStateSyncedOrNot) {
 
 TEST_F(PanelsSideBySide, ADragIsOneTouchedRunOfPortWrites) {
   // The feedback knob, dragged up.
-  const int x = kLv2X + 350 + 20, y = kTop + 79 + 20;
+  const int x = kLv2X + 350 + 22, y = kTop + 80 + 22;
   std::thread hand([&] {
     XTestClient other(server.displayName());
     other.movePointer(x, y);
@@ -197,9 +264,10 @@ TEST_F(PanelsSideBySide, ADragIsOneTouchedRunOfPortWrites) {
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
     other.releaseButton(1);
   });
-  idleBoth(700);
+  // The drag is over when the release has been touched off.
+  idleUntil([&] { return uiHost.touches.size() >= 2; });
   hand.join();
-  idleBoth(50);
+  idleOnce();
   ASSERT_EQ(uiHost.touches.size(), 2u);
   EXPECT_EQ(uiHost.touches.front(), std::make_pair(0u, true));
   EXPECT_EQ(uiHost.touches.back(), std::make_pair(0u, false));
@@ -209,7 +277,7 @@ TEST_F(PanelsSideBySide, ADragIsOneTouchedRunOfPortWrites) {
   // The host's echo of the last write is no news to the UI: nothing more is written.
   const std::size_t written = uiHost.writes.size();
   portEvent(0, uiHost.writes.back().second);
-  idleBoth(50);
+  for (int i = 0; i < 3; ++i) idleOnce();
   EXPECT_EQ(uiHost.writes.size(), written);
 }
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "tools/artgen/art_layout.h"
+#include "editor/panel_geometry.h"
 #include "tools/artgen/pictures.h"
 
 namespace art {

@@ -2,7 +2,7 @@
 // lights up from the start of the sweep to the knob's value.
 #include <cmath>
 
-#include "tools/artgen/art_layout.h"
+#include "editor/panel_geometry.h"
 #include "tools/artgen/pictures.h"
 
 namespace art {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/artgen/art_layout.h"
+#include "editor/panel_geometry.h"
 #include "tools/artgen/pictures.h"
 
 namespace art {

@@ -1,5 +1,5 @@
 // The panel's pictures, one function each. Every function draws the whole
-// bitmap at the size art_layout.h gives it.
+// bitmap at the size editor/panel_geometry.h gives it.
 #pragma once
 
 #include <memory>

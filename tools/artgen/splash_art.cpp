@@ -2,7 +2,7 @@
 // donation strip and a close strip exactly where their click areas lie.
 #include <cmath>
 
-#include "tools/artgen/art_layout.h"
+#include "editor/panel_geometry.h"
 #include "tools/artgen/pictures.h"
 
 namespace art {

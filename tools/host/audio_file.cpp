@@ -20,6 +20,7 @@
 #include "append_only_output.h"
 #include "float_wav_writer.h"
 #include "host_error.h"
+#include "printable_text.h"
 #include "staged_file.h"
 #include "wav_header.h"
 #include "write_all.h"
@@ -353,8 +354,8 @@ void AudioWriter::commit() {
     std::fprintf(stderr,
                  "vsthost: warning: %s had %d other name%s (hard link%s), which still name%s the "
                  "old content\n",
-                 path_.c_str(), otherNames, otherNames == 1 ? "" : "s", otherNames == 1 ? "" : "s",
-                 otherNames == 1 ? "s" : "");
+                 printable(path_).c_str(), otherNames, otherNames == 1 ? "" : "s",
+                 otherNames == 1 ? "" : "s", otherNames == 1 ? "s" : "");
   }
 }
 

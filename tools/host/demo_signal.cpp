@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "audio_file.h"
+#include "printable_text.h"
 
 namespace {
 
@@ -120,6 +121,6 @@ void writeDemoSignal(const DemoSignalOptions& options) {
   writer.write(signal.data(), static_cast<std::int64_t>(signal.size()));
   writer.commit();
   if (options.quiet) return;
-  std::printf("wrote %s (%.2f s, mono, %d Hz)\n", options.output.c_str(),
+  std::printf("wrote %s (%.2f s, mono, %d Hz)\n", printable(options.output).c_str(),
               signal.size() / options.sampleRate, static_cast<int>(options.sampleRate));
 }

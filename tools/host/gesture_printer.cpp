@@ -4,6 +4,7 @@
 #include <string>
 
 #include "plugin_info.h"
+#include "printable_text.h"
 
 namespace {
 
@@ -11,7 +12,7 @@ constexpr const char* kUnprocessedNote = " (text read before the plug-in process
 
 std::string nameOf(const Plugin& plugin, int index) {
   if (index < 0 || index >= plugin.effect()->numParams) return "";
-  return plugin.parameterName(index);
+  return printable(plugin.parameterName(index), NonUtf8::kLatin1);
 }
 
 }  // namespace
@@ -33,7 +34,7 @@ void GesturePrinter::automate(int index, float value) {
     if (!processed) note = kUnprocessedNote;
   }
   std::printf("automate %d \"%s\" %f \"%s\"%s\n", index, nameOf(plugin_, index).c_str(),
-              static_cast<double>(value), display.c_str(), note);
+              static_cast<double>(value), printable(display, NonUtf8::kLatin1).c_str(), note);
   std::fflush(stdout);
 }
 

@@ -11,6 +11,7 @@
 #include "host_error.h"
 #include "host_session.h"
 #include "interrupt.h"
+#include "printable_text.h"
 #include "realtime_player.h"
 #include "state_file.h"
 
@@ -112,7 +113,7 @@ int runGui(const GuiOptions& options) {
     if (editorSize(plugin, widthPx, heightPx)) window.resize(widthPx, heightPx);
     if (!options.quiet) {
       std::fprintf(stderr, "vsthost: editor of \"%s\" open (%dx%d); close the window to quit\n",
-                   name.c_str(), widthPx, heightPx);
+                   printable(name, NonUtf8::kLatin1).c_str(), widthPx, heightPx);
     }
 
     idleUntilClosed(window, plugin, options.closeAfterSeconds);
@@ -121,17 +122,23 @@ int runGui(const GuiOptions& options) {
     player.stop();
     host.sizeWindow = nullptr;
     if (!player.failure().empty()) {
-      std::fprintf(stderr, "vsthost: playing stopped: %s\n", player.failure().c_str());
+      std::fprintf(stderr, "vsthost: playing stopped: %s\n", printable(player.failure()).c_str());
     }
   }
   host.automation = nullptr;
   activation.stop();
   if (!options.quiet) std::fprintf(stderr, "vsthost: editor closed\n");
   // Kept only when the window was closed, not when vsthost was interrupted.
-  if (options.saveStateOnClose && interrupt::pendingSignal() == 0) {
+  if (const int signal = interrupt::pendingSignal(); signal != 0) {
+    if (options.saveStateOnClose)
+      std::fprintf(stderr, "vsthost: interrupted; no state was saved\n");
+    return interrupt::exitStatusFor(signal);
+  }
+  if (options.saveStateOnClose) {
     writeStateFile(*options.saveStateOnClose, captureState(plugin));
     if (!options.quiet) {
-      std::fprintf(stderr, "vsthost: state saved to %s\n", options.saveStateOnClose->c_str());
+      std::fprintf(stderr, "vsthost: state saved to %s\n",
+                   printable(*options.saveStateOnClose).c_str());
     }
   }
   return 0;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "json_writer.h"
+#include "printable_text.h"
 
 namespace {
 
@@ -18,13 +19,15 @@ std::string joined(const std::vector<std::string>& words) {
   return text.empty() ? "(none)" : text;
 }
 
+std::string pluginText(const std::string& text) { return printable(text, NonUtf8::kLatin1); }
+
 }  // namespace
 
 void printInfoText(const PluginInfo& info, std::ostream& out, bool allCapabilities) {
-  out << "Plug-in:        " << info.path << '\n'
-      << "Effect name:    " << info.effectName << '\n'
-      << "Vendor:         " << info.vendor << '\n'
-      << "Product:        " << info.product << '\n'
+  out << "Plug-in:        " << printable(info.path) << '\n'
+      << "Effect name:    " << pluginText(info.effectName) << '\n'
+      << "Vendor:         " << pluginText(info.vendor) << '\n'
+      << "Product:        " << pluginText(info.product) << '\n'
       << "Vendor version: " << info.vendorVersion << '\n'
       << "Unique id:      " << fourCharText(info.uniqueId) << " (" << hexId(info.uniqueId) << ")\n"
       << "Version:        " << info.version << '\n'
@@ -42,14 +45,14 @@ void printInfoText(const PluginInfo& info, std::ostream& out, bool allCapabiliti
     std::snprintf(value, sizeof value, "%.6f", static_cast<double>(p.value));
     char index[32];
     std::snprintf(index, sizeof index, "%4d", p.index);
-    out << index << "  " << p.name << " = " << displayWithUnit(p.display, p.label) << "  [" << value
-        << "]\n";
+    out << index << "  " << pluginText(p.name) << " = "
+        << pluginText(displayWithUnit(p.display, p.label)) << "  [" << value << "]\n";
   }
   out << "Programs (" << info.programs.size() << ", current " << info.currentProgram << "):\n";
   for (std::size_t i = 0; i < info.programs.size(); ++i) {
     char index[32];
     std::snprintf(index, sizeof index, "%4zu", i);
-    out << index << "  " << info.programs[i] << '\n';
+    out << index << "  " << pluginText(info.programs[i]) << '\n';
   }
   // Most plug-ins know only a few of the capabilities asked: the rest would bury them.
   std::size_t unknown = 0;

@@ -21,7 +21,7 @@ void onSignal(int signalNumber) {
   if (gSignal != 0) {
     // Only async-signal-safe calls here.
     if (gHasGuardedPath.load()) unlink(gGuardedPath);
-    _exit(kSignalExitBase + signalNumber);
+    _exit(exitStatusFor(signalNumber));
   }
   gSignal = signalNumber;
 }
@@ -63,6 +63,8 @@ void install() {
 void setCrashMessage(const char* line) { gCrashMessage.store(line); }
 
 int pendingSignal() { return gSignal; }
+
+int exitStatusFor(int signalNumber) { return kSignalExitBase + signalNumber; }
 
 void guardFile(const char* path) {
   gHasGuardedPath.store(false);

@@ -14,6 +14,9 @@ void setCrashMessage(const char* line);
 // The signal that arrived, or 0.
 int pendingSignal();
 
+// The exit status of a process ended by `signalNumber`, as shells report it.
+int exitStatusFor(int signalNumber);
+
 // Names the temporary file to remove if the user insists (second signal).
 void guardFile(const char* path);
 void releaseFile();

@@ -10,13 +10,13 @@
 #include "info_command.h"
 #include "interrupt.h"
 #include "options.h"
+#include "printable_text.h"
 #include "render.h"
 
 namespace {
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
-constexpr int kExitSignalBase = 128;
 
 struct CommandRunner {
   int operator()(const HelpRequest& help) const {
@@ -47,13 +47,13 @@ int main(int argc, char** argv) {
     const Command command = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     return std::visit(CommandRunner{}, command);
   } catch (const UsageError& error) {
-    std::fprintf(stderr, "vsthost: %s (see 'vsthost --help')\n", error.what());
+    std::fprintf(stderr, "vsthost: %s (see 'vsthost --help')\n", printable(error.what()).c_str());
     return kExitUsage;
   } catch (const Interrupted& error) {
     std::fprintf(stderr, "vsthost: interrupted; no output file was written\n");
-    return kExitSignalBase + error.signalNumber();
+    return interrupt::exitStatusFor(error.signalNumber());
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "vsthost: %s\n", error.what());
+    std::fprintf(stderr, "vsthost: %s\n", printable(error.what()).c_str());
     return kExitFailure;
   }
 }

@@ -70,6 +70,9 @@ int onFreePartialName(const std::string& target, std::string& path, Make make) {
   return EEXIST;
 }
 
+// The name /proc gives a descriptor of this process.
+std::string selfPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
 }  // namespace
 
 int createPartialOutput(const std::string& target, std::string& path) {
@@ -86,9 +89,16 @@ int createPartialOutput(const std::string& target, std::string& path) {
   return fd;
 }
 
+bool canLinkPartialOutput(int fd) {
+  struct stat named {};
+  struct stat opened {};
+  return stat(selfPath(fd).c_str(), &named) == 0 && fstat(fd, &opened) == 0 &&
+         named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
 // linkat cannot replace an existing file (rename can), so the name must be free.
 int linkPartialOutput(int fd, const std::string& target, std::string& path) {
-  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  const std::string self = selfPath(fd);
   return onFreePartialName(target, path, [&](const std::string& name) {
     return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
   });

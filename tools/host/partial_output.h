@@ -14,6 +14,10 @@
 // and fills `path` in, or returns -1 with errno set.
 int createPartialOutput(const std::string& target, std::string& path);
 
+// Whether linkPartialOutput() can name the unnamed file open at `fd` (it
+// needs /proc).
+bool canLinkPartialOutput(int fd);
+
 // Gives the unnamed file open at `fd` a new partial name beside `target`,
 // filling `path` in. Returns 0, or the errno value of what failed.
 int linkPartialOutput(int fd, const std::string& target, std::string& path);

@@ -14,6 +14,7 @@
 #include "host_error.h"
 #include "host_session.h"
 #include "interrupt.h"
+#include "printable_text.h"
 #include "progress_bar.h"
 #include "timeline.h"
 
@@ -49,11 +50,11 @@ void warnAboutChannels(const AudioReader& reader, int numInputs) {
     std::fprintf(
         stderr,
         "vsthost: warning: %s has %d channels and the plug-in one input: %s are mixed into it\n",
-        reader.name().c_str(), fileChannels, channelRange(1, fileChannels).c_str());
+        printable(reader.name()).c_str(), fileChannels, channelRange(1, fileChannels).c_str());
   } else {
     std::fprintf(stderr,
                  "vsthost: warning: %s has %d channels and the plug-in %d inputs: %s %s dropped\n",
-                 reader.name().c_str(), fileChannels, numInputs,
+                 printable(reader.name()).c_str(), fileChannels, numInputs,
                  channelRange(numInputs + 1, fileChannels).c_str(),
                  numInputs + 1 == fileChannels ? "is" : "are");
   }
@@ -332,7 +333,7 @@ RenderOutcome renderBlocks(const Plugin& plugin, BlockProcessor& block, RenderSp
 int reportRender(const RenderOptions& options, const AudioReader& reader, const AudioWriter& writer,
                  const RenderOutcome& outcome, double sampleRate, int numOutputs) {
   if (const std::string note = reader.shortfallNote(); !note.empty()) {
-    std::fprintf(stderr, "vsthost: warning: %s\n", note.c_str());
+    std::fprintf(stderr, "vsthost: warning: %s\n", printable(note).c_str());
   }
   if (outcome.tailCut && !options.quiet) {
     std::fprintf(stderr,
@@ -349,9 +350,9 @@ int reportRender(const RenderOptions& options, const AudioReader& reader, const 
   if (!options.quiet) {
     const std::string written =
         options.output == kStandardStream ? "standard output" : options.output;
-    std::printf("wrote %s (%.2f s, %d channel%s, %d Hz, peak %.1f dBFS)\n", written.c_str(),
-                writer.framesWritten() / sampleRate, numOutputs, numOutputs == 1 ? "" : "s",
-                static_cast<int>(sampleRate), toDecibels(outcome.peak));
+    std::printf("wrote %s (%.2f s, %d channel%s, %d Hz, peak %.1f dBFS)\n",
+                printable(written).c_str(), writer.framesWritten() / sampleRate, numOutputs,
+                numOutputs == 1 ? "" : "s", static_cast<int>(sampleRate), toDecibels(outcome.peak));
     std::fflush(stdout);
   }
   if (outcome.nonFinite > 0) {
@@ -359,7 +360,7 @@ int reportRender(const RenderOptions& options, const AudioReader& reader, const 
                  "vsthost: %s: the plug-in output %lld non-finite samples (NaN or infinity); "
                  "they are in %s as they came%s\n",
                  options.allowNonFinite ? "warning" : "error",
-                 static_cast<long long>(outcome.nonFinite), options.output.c_str(),
+                 static_cast<long long>(outcome.nonFinite), printable(options.output).c_str(),
                  options.allowNonFinite ? "" : " (--allow-nonfinite accepts them)");
     if (!options.allowNonFinite) return 1;
   }

@@ -43,6 +43,12 @@ int StagedFile::open() {
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   // Unnamed until commit(): a crash or SIGKILL cannot leave anything behind.
   fd_ = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  // Naming it later goes through /proc; without /proc (a bare chroot, some
+  // containers) it could never be named, so it is not used.
+  if (fd_ >= 0 && !canLinkPartialOutput(fd_)) {
+    ::close(fd_);
+    fd_ = -1;
+  }
   unnamed_ = fd_ >= 0;
   if (unnamed_) {
     lockPartialOutput(fd_);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <sstream>
 
 #include "host_error.h"
+#include "printable_text.h"
 #include "staged_file.h"
 #include "trimmed.h"
 #include "write_all.h"
@@ -65,24 +67,37 @@ class LineError {
   int line_;
 };
 
+// Whether strto* read all of `word` and it held a number: an empty word, or
+// one with a NUL byte or anything else after the number, is refused. (The
+// C functions skip leading white space; a word never starts with it here.)
+bool readWhole(const std::string& word, const char* end) {
+  return !word.empty() && std::isspace(static_cast<unsigned char>(word[0])) == 0 &&
+         end == word.data() + word.size();
+}
+
 long parseWholeNumber(const std::string& word, long low, long high, const LineError& error,
                       const char* what) {
   errno = 0;
   char* end = nullptr;
   const long value = std::strtol(word.c_str(), &end, 0);
-  if (word.empty() || *end != '\0' || errno != 0 || value < low || value > high) {
-    error.fail(std::string("bad ") + what + " '" + word + "'");
+  if (!readWhole(word, end) || errno != 0 || value < low || value > high) {
+    error.fail(std::string("bad ") + what + " '" + printable(word) + "'");
   }
   return value;
 }
 
+// Any finite value: a plug-in may hold one outside [0, 1] (Brassvelour's Max
+// Delay, rewritten by tempo sync to whole divisions of a slow tempo) and the
+// file gives back what it reported; the plug-in decides what to make of it.
 float parseValue(const std::string& word, const LineError& error) {
   errno = 0;
   char* end = nullptr;
   const float value = std::strtof(word.c_str(), &end);
-  if (word.empty() || *end != '\0' || errno != 0 || !std::isfinite(value) || value < 0.0f ||
-      value > 1.0f) {
-    error.fail("bad parameter value '" + word + "' (normalised values are in [0, 1])");
+  // ERANGE for a value below the smallest normal float is no error: it is
+  // read as the nearest float (subnormal or zero) all the same.
+  const bool overflow = errno == ERANGE && std::fabs(value) > 1.0f;
+  if (!readWhole(word, end) || overflow || !std::isfinite(value)) {
+    error.fail("bad parameter value '" + printable(word) + "'");
   }
   return value;
 }
@@ -96,8 +111,15 @@ PluginState captureState(const Plugin& plugin) {
   state.program = static_cast<int>(plugin.dispatch(effGetProgram));
   state.programName = oneLine(plugin.queryText(effGetProgramName));
   for (int index = 0; index < plugin.effect()->numParams; ++index) {
-    state.parameters.push_back(
-        {index, plugin.parameter(index), oneLine(plugin.parameterName(index))});
+    const float value = plugin.parameter(index);
+    const std::string name = oneLine(plugin.parameterName(index));
+    // Such a file could not be read back.
+    if (!std::isfinite(value)) {
+      throw HostError("cannot save the state: the plug-in reports parameter " +
+                      std::to_string(index) + " (" + trimmed(name) + ") as " +
+                      (std::isnan(value) ? "NaN" : "infinite"));
+    }
+    state.parameters.push_back({index, value, name});
   }
   return state;
 }
@@ -115,8 +137,9 @@ void applyState(const Plugin& plugin, const PluginState& state, const std::strin
   for (const PluginState::Parameter& p : state.parameters) {
     const std::string name = trimmed(oneLine(plugin.parameterName(p.index)));
     if (trimmed(p.name) != name) {
-      throw HostError(source + ": parameter " + std::to_string(p.index) + " is '" + p.name +
-                      "' there and '" + name + "' in this plug-in (another version?)");
+      throw HostError(source + ": parameter " + std::to_string(p.index) + " is '" +
+                      printable(p.name) + "' there and '" + name +
+                      "' in this plug-in (another version?)");
     }
   }
   const bool hasPrograms = effect.numPrograms > 0;
@@ -170,7 +193,7 @@ PluginState parseState(const std::string& text, const std::string& source) {
                         " " + std::to_string(kFormatVersion) + "')");
       }
       if (rest != std::to_string(kFormatVersion)) {
-        throw HostError(source + " is a state file of version '" + rest +
+        throw HostError(source + " is a state file of version '" + printable(rest) +
                         "', which this vsthost does not know (it reads version " +
                         std::to_string(kFormatVersion) + ")");
       }
@@ -194,7 +217,7 @@ PluginState parseState(const std::string& text, const std::string& source) {
       seen[index] = true;
       state.parameters.push_back({static_cast<int>(index), value, rest});
     } else {
-      error.fail("unexpected '" + keyword + "'");
+      error.fail("unexpected '" + printable(keyword) + "'");
     }
   }
   if (!sawHeader) throw HostError(source + " is empty, not a vsthost state file");

@@ -1,5 +1,5 @@
 // A frame platform without a window system: the frame draws into an image
-// surface of its size, and the pointer, buttons and waits are whatever the
+// surface of its size, and the pointer and buttons are whatever the
 // test or tool sets. Used by tests and by tools that render the editor
 // without a display.
 #pragma once
@@ -18,8 +18,6 @@ class HeadlessPlatform : public CFramePlatform {
   void presentDrawing(const std::vector<CRect>& areas) override;
   CPoint pointerLocation() override { return pointer; }
   long pointerButtons() override { return buttons; }
-  bool waitDoubleClick() override { return nextWaitDoubleClick; }
-  bool waitDrag() override { return nextWaitDrag; }
   void setCursor(CCursorType type) override { cursor = type; }
   bool isVisible() override { return visible; }
   bool resize(long width, long height) override;
@@ -30,8 +28,6 @@ class HeadlessPlatform : public CFramePlatform {
 
   CPoint pointer;
   long buttons = 0;
-  bool nextWaitDoubleClick = false;
-  bool nextWaitDrag = false;
   CCursorType cursor = kArrowCursorType;
   bool visible = true;
   bool dropActive = false;

@@ -80,12 +80,15 @@ void HeadlessPopupWindows::show(long window, cairo_surface_t* image) {
 }
 
 bool HeadlessPopupWindows::nextEvent(PopupEvent& event, int) {
-  // A script that keeps adding input forever still ends.
-  if (events.empty() && whenIdle && ++idleCalls <= kMostIdleCalls) whenIdle(*this);
   if (events.empty()) {
-    event = PopupEvent{};
-    event.type = PopupEvent::kCancel;
-    return true;
+    // A script that keeps the menu open forever still ends.
+    if (++idleCalls > kMostIdleCalls) {
+      event = PopupEvent{};
+      event.type = PopupEvent::kCancel;
+      return true;
+    }
+    if (whenIdle) whenIdle(*this);
+    if (events.empty()) return false;
   }
   event = events.front();
   events.pop_front();

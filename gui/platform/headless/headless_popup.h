@@ -1,7 +1,8 @@
 // A pop-up window system without a display: windows are rectangles, shown
 // images are kept, and the input is a queue the test fills. When the queue
-// runs dry `whenIdle` may add more; if it adds nothing the menu is
-// cancelled, so a test can never hang.
+// runs dry `whenIdle` may add more; if it adds nothing, no input has come
+// (the menu stays open until the next pump). After a thousand dry reads the
+// menu is cancelled, so a test can never hang.
 #pragma once
 
 #include <deque>

@@ -28,7 +28,7 @@ void forwardedEventProc(void* event) {
     auto found = gRegistry.find(static_cast<xcb_window_t>(header->window));
     if (found != gRegistry.end()) platform = found->second;
   }
-  if (platform) platform->dispatchEvents(0);
+  if (platform) platform->handleForwardedEvents();
 }
 
 }  // namespace

@@ -14,7 +14,6 @@ namespace {
 constexpr std::uint32_t kEventMask = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS |
                                      XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_BUTTON_MOTION |
                                      XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-constexpr int kDoubleClickMilliseconds = 400;
 // A bound on what one dispatch takes in, so a flood of events cannot hold
 // the host's thread.
 constexpr int kMaxEventsPerDispatch = 512;
@@ -26,6 +25,35 @@ long modifierBits(std::uint16_t state) {
   if (state & XCB_MOD_MASK_1) bits |= kModAlt;
   if (state & XCB_MOD_MASK_4) bits |= kModControl;
   return bits;
+}
+
+long heldButtonBits(std::uint16_t state) {
+  long bits = 0;
+  if (state & XCB_KEY_BUT_MASK_BUTTON_1) bits |= kMouseLeft;
+  if (state & XCB_KEY_BUT_MASK_BUTTON_2) bits |= kMouseMiddle;
+  if (state & XCB_KEY_BUT_MASK_BUTTON_3) bits |= kMouseRight;
+  return bits;
+}
+
+// The kMouse* bit of a pointer button number; 0 for the wheel and others.
+long buttonBit(std::uint8_t detail) {
+  switch (detail) {
+    case 1:
+      return kMouseLeft;
+    case 2:
+      return kMouseMiddle;
+    case 3:
+      return kMouseRight;
+    default:
+      return 0;
+  }
+}
+
+// A control-click reads as a right click, as the drawing context reports it.
+long asReported(long buttons) {
+  if ((buttons & kModControl) && (buttons & kMouseLeft))
+    buttons = (buttons & ~(kModControl | kMouseLeft)) | kMouseRight;
+  return buttons;
 }
 
 }  // namespace
@@ -176,50 +204,7 @@ long X11FramePlatform::pointerButtons() {
   XcbReply<xcb_query_pointer_reply_t> reply(
       xcb_query_pointer_reply(connection, xcb_query_pointer(connection, window), nullptr));
   if (!reply) return 0;
-  long buttons = modifierBits(reply->mask);
-  if (reply->mask & XCB_KEY_BUT_MASK_BUTTON_1) buttons |= kMouseLeft;
-  if (reply->mask & XCB_KEY_BUT_MASK_BUTTON_2) buttons |= kMouseMiddle;
-  if (reply->mask & XCB_KEY_BUT_MASK_BUTTON_3) buttons |= kMouseRight;
-  return buttons;
-}
-
-XcbEvent X11FramePlatform::waitEvent(X11Deadline deadline) {
-  if (xcb_connection_has_error(connection)) return nullptr;
-  for (;;) {
-    if (XcbEvent event{xcb_poll_for_event(connection)}) return event;
-    if (xcb_connection_has_error(connection) || !waitForX11Socket(connection, deadline))
-      return nullptr;
-  }
-}
-
-bool X11FramePlatform::waitDoubleClick() {
-  const X11Deadline deadline = deadlineIn(kDoubleClickMilliseconds);
-  for (;;) {
-    XcbEvent event = waitEvent(deadline);
-    if (!event) return false;
-    const int type = event->response_type & 0x7f;
-    const auto* press = reinterpret_cast<const xcb_button_press_event_t*>(event.get());
-    if (type == XCB_BUTTON_PRESS && press->detail >= 1 && press->detail <= 3) return true;
-    if (type == XCB_MOTION_NOTIFY) return false;
-    dispatch.keep(std::move(event));
-  }
-}
-
-bool X11FramePlatform::waitDrag() {
-  if (!(pointerButtons() & kMouseLeft)) return false;
-  constexpr int kRecheckMilliseconds = 50;
-  for (;;) {
-    XcbEvent event = waitEvent(deadlineIn(kRecheckMilliseconds));
-    if (!event) {
-      // No news: stop once the button is up (or the server is gone).
-      if (!(pointerButtons() & kMouseLeft)) return false;
-      continue;
-    }
-    const int type = event->response_type & 0x7f;
-    if (type == XCB_MOTION_NOTIFY || type == XCB_BUTTON_PRESS || type == XCB_BUTTON_RELEASE)
-      return type == XCB_MOTION_NOTIFY;
-    dispatch.keep(std::move(event));
-  }
+  return modifierBits(reply->mask) | heldButtonBits(reply->mask);
 }
 
 // --- Window ---------------------------------------------------------------------------
@@ -291,23 +276,45 @@ void X11FramePlatform::setDropActive(bool active) {
 
 // --- Events ---------------------------------------------------------------------------
 
-void X11FramePlatform::dispatchEvents(int waitMilliseconds) {
+void X11FramePlatform::handleForwardedEvents() { frame.handleEvents(); }
+
+int X11FramePlatform::eventDescriptor() const {
+  return xcb_connection_has_error(connection) ? -1 : xcb_get_file_descriptor(connection);
+}
+
+void X11FramePlatform::dispatchEvents() {
+  if (dispatching) return;
+  dispatching = true;
+  handlePending();
+  checkDragStillHeld();
+  if (!xcb_connection_has_error(connection)) xcb_flush(connection);
+  dispatching = false;
+}
+
+void X11FramePlatform::handlePending() {
   if (xcb_connection_has_error(connection)) return;
-  X11DispatchState::Scope running(dispatch);
-  XcbEvent first;
-  if (waitMilliseconds > 0 && !dispatch.keptInputReady())
-    first = waitEvent(deadlineIn(waitMilliseconds));
   for (int handled = 0; handled < kMaxEventsPerDispatch; ++handled) {
-    XcbEvent event = dispatch.takeKept();
-    if (!event) event = first ? std::move(first) : XcbEvent(xcb_poll_for_event(connection));
+    XcbEvent event{xcb_poll_for_event(connection)};
     if (!event) break;
-    if (dispatch.mustKeep(*event)) {
-      dispatch.keep(std::move(event));
-      continue;
-    }
     handle(*event);
   }
-  if (!xcb_connection_has_error(connection)) xcb_flush(connection);
+}
+
+bool X11FramePlatform::dragHeld() const {
+  const CFrameGesture* gesture = frame.getGesture();
+  return gesture && gesture->capturesPointer();
+}
+
+void X11FramePlatform::checkDragStillHeld() {
+  if (!dragHeld()) return;
+  if (!usable()) {
+    frame.platformPointerLost();
+    return;
+  }
+  if (pointerButtons() & kMouseLeft) return;
+  // The button is up: its release may have arrived during that round trip.
+  handlePending();
+  if (dragHeld()) frame.platformPointerLost();
 }
 
 void X11FramePlatform::handle(const xcb_generic_event_t& event) {
@@ -324,6 +331,12 @@ void X11FramePlatform::handle(const xcb_generic_event_t& event) {
     }
     case XCB_BUTTON_PRESS:
       handleButton(*reinterpret_cast<const xcb_button_press_event_t*>(&event));
+      break;
+    case XCB_BUTTON_RELEASE:
+      handleRelease(*reinterpret_cast<const xcb_button_release_event_t*>(&event));
+      break;
+    case XCB_MOTION_NOTIFY:
+      handleMotion(*reinterpret_cast<const xcb_motion_notify_event_t*>(&event));
       break;
     case XCB_KEY_PRESS:
     case XCB_KEY_RELEASE:
@@ -371,16 +384,9 @@ void X11FramePlatform::handleButton(const xcb_button_press_event_t& press) {
   switch (press.detail) {
     case 1:
     case 2:
-    case 3: {
-      long buttons = modifiers | (press.detail == 1   ? kMouseLeft
-                                  : press.detail == 2 ? kMouseMiddle
-                                                      : kMouseRight);
-      // A click with the control modifier is a right click, as the context reports it.
-      if ((buttons & kModControl) && (buttons & kMouseLeft))
-        buttons = (buttons & ~(kModControl | kMouseLeft)) | kMouseRight;
-      frame.platformMouse(where, buttons);
+    case 3:
+      frame.platformMouse(where, asReported(modifiers | buttonBit(press.detail)));
       break;
-    }
     case 4:
     case 5: {
       // The command modifier turns the vertical wheel sideways.
@@ -395,6 +401,24 @@ void X11FramePlatform::handleButton(const xcb_button_press_event_t& press) {
     default:
       break;
   }
+}
+
+void X11FramePlatform::handleRelease(const xcb_button_release_event_t& release) {
+  const long released = buttonBit(release.detail);
+  if (release.event != window || !released) return;
+  const CPoint where(pixelToPoint(release.event_x, frame.getScale()),
+                     pixelToPoint(release.event_y, frame.getScale()));
+  // The state is the one before the release: the released button still in it.
+  const long held = (modifierBits(release.state) | heldButtonBits(release.state)) & ~released;
+  frame.platformMouseReleased(where, asReported(held), released);
+}
+
+void X11FramePlatform::handleMotion(const xcb_motion_notify_event_t& motion) {
+  if (motion.event != window) return;
+  const CPoint where(pixelToPoint(motion.event_x, frame.getScale()),
+                     pixelToPoint(motion.event_y, frame.getScale()));
+  frame.platformMouseMoved(where,
+                           asReported(modifierBits(motion.state) | heldButtonBits(motion.state)));
 }
 
 void X11FramePlatform::handleKey(const xcb_key_press_event_t& key, bool down) {

@@ -13,11 +13,9 @@
 #include "gui/platform/x11/x11_atoms.h"
 #include "gui/platform/x11/x11_back_buffer.h"
 #include "gui/platform/x11/x11_cursors.h"
-#include "gui/platform/x11/x11_dispatch_state.h"
 #include "gui/platform/x11/x11_expose_merge.h"
 #include "gui/platform/x11/x11_keyboard_focus.h"
 #include "gui/platform/x11/x11_keys.h"
-#include "gui/platform/x11/x11_socket_wait.h"
 #include "gui/platform/x11/x11_xdnd_target.h"
 
 class CFrame;
@@ -36,8 +34,6 @@ class X11FramePlatform : public CFramePlatform {
   void presentDrawing(const std::vector<CRect>& areas) override;
   CPoint pointerLocation() override;
   long pointerButtons() override;
-  bool waitDoubleClick() override;
-  bool waitDrag() override;
   void setCursor(CCursorType type) override;
   bool isVisible() override;
   bool resize(long width, long height) override;
@@ -45,13 +41,16 @@ class X11FramePlatform : public CFramePlatform {
   bool moveTo(long x, long y) override;
   bool screenPosition(long& x, long& y) override;
   void setDropActive(bool active) override;
-  void dispatchEvents(int waitMilliseconds) override;
+  void dispatchEvents() override;
+  int eventDescriptor() const override;
   void releasePointer() override;
   void setKeyboardFocus(bool wanted) override;
   std::uintptr_t nativeWindow() const override { return window; }
   int eventDescriptor() const override;
 
   xcb_window_t windowId() const { return window; }
+  // A host's X library told us events are waiting (its event procedure).
+  void handleForwardedEvents();
   // How drawing reaches the window, and the connection it goes through (for
   // tests and measurements).
   const X11BackBuffer* presenter() const { return backBuffer.get(); }
@@ -63,10 +62,17 @@ class X11FramePlatform : public CFramePlatform {
   bool usable() const;
   // A cleared back buffer of this many device pixels, drawn on in points.
   bool resizeBackBuffer(long widthPixels, long heightPixels);
-  // The next event, waiting until `deadline`; null when none came.
-  XcbEvent waitEvent(X11Deadline deadline);
+  // Handles what has arrived, at most a bounded number of events.
+  void handlePending();
+  // A drag holds the pointer: it ends when the button is found up without
+  // its release having come (another client grabbed the pointer, the
+  // release went elsewhere) or when the window or the server went.
+  void checkDragStillHeld();
+  bool dragHeld() const;
   void handle(const xcb_generic_event_t& event);
   void handleButton(const xcb_button_press_event_t& press);
+  void handleRelease(const xcb_button_release_event_t& release);
+  void handleMotion(const xcb_motion_notify_event_t& motion);
   void handleKey(const xcb_key_press_event_t& key, bool down);
 
   CFrame& frame;
@@ -81,7 +87,9 @@ class X11FramePlatform : public CFramePlatform {
   std::unique_ptr<X11Cursors> cursors;
   std::unique_ptr<XdndTarget> xdnd;
   std::unique_ptr<X11KeyboardFocus> keyboardFocus;
-  X11DispatchState dispatch;
+  // A dispatch is running: a nested one (from a host called back while an
+  // event is handled) reads nothing.
+  bool dispatching = false;
   ExposeMerge exposed;
   bool mapped = false;
   bool windowGone = false;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "audio_effect_x.h"
@@ -15,13 +16,15 @@
 
 namespace {
 
-int gMasterIdles = 0;
 AudioEffect* gEffect = nullptr;
-bool gCloseFromMasterIdle = false;
-// Opcodes a host sends back from inside masterIdle, with what they answered.
-std::vector<VstInt32> gOpcodesFromMasterIdle;
-std::vector<VstIntPtr> gAnswersFromMasterIdle;
-std::atomic<int> gModalLoopsOver{0};
+int gMasterIdles = 0;
+// Opcodes the host sends back from inside audioMasterBeginEdit, with what
+// they answered.
+std::vector<VstInt32> gOpcodesFromBeginEdit;
+std::vector<VstIntPtr> gAnswersFromBeginEdit;
+std::atomic<int> gSlowKeysOver{0};
+// Set: the next audioMasterBeginEdit queues another click first.
+bool* gQueueClickFromBeginEdit = nullptr;
 
 VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr) {
   AEffect* record = gEffect->getAeffect();
@@ -30,20 +33,36 @@ VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, voi
 
 VstIntPtr host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
   if (opcode == audioMasterVersion) return 2400;
-  if (opcode == audioMasterIdle) {
-    ++gMasterIdles;
-    // A host that idles, or even closes, the editor from inside its own idle.
-    dispatch(gCloseFromMasterIdle ? effEditClose : effEditIdle);
+  if (opcode == audioMasterIdle) ++gMasterIdles;
+  if (opcode == audioMasterBeginEdit) {
+    // A host that calls the editor back while a control is handling an event.
+    if (gQueueClickFromBeginEdit) *std::exchange(gQueueClickFromBeginEdit, nullptr) = true;
+    std::vector<VstInt32> opcodes;
+    opcodes.swap(gOpcodesFromBeginEdit);
     ERect* rect = nullptr;
     int window = 0;
-    for (VstInt32 again : gOpcodesFromMasterIdle)
-      gAnswersFromMasterIdle.push_back(dispatch(again, 'k', 0,
-                                                again == effEditGetRect ? static_cast<void*>(&rect)
-                                                : again == effEditOpen  ? &window
-                                                                        : nullptr));
+    for (VstInt32 again : opcodes)
+      gAnswersFromBeginEdit.push_back(dispatch(again, 'k', 0,
+                                               again == effEditGetRect ? static_cast<void*>(&rect)
+                                               : again == effEditOpen  ? &window
+                                                                       : nullptr));
   }
   return 0;
 }
+
+// A headless window whose event queue holds one click, delivered by the
+// next dispatch (inside the editor's idle, as the X11 frame does).
+class ClickQueue : public HeadlessPlatform {
+ public:
+  using HeadlessPlatform::HeadlessPlatform;
+  void dispatchEvents() override {
+    if (!frame || !clickPending) return;
+    clickPending = false;
+    frame->platformMouse(CPoint(5, 5), kMouseLeft);
+  }
+  CFrame* frame = nullptr;
+  bool clickPending = false;
+};
 
 class DirtyCounter : public CView {
  public:
@@ -53,26 +72,27 @@ class DirtyCounter : public CView {
     setDirty(false);
   }
   long onKeyDown(VstKeyCode& key) override {
-    // A key that runs a modal loop (as a menu opened from the keyboard
-    // would), keeping the host alive meanwhile.
-    if (key.character == 'm') {
-      const auto end = std::chrono::steady_clock::now() + modalFor;
-      while (std::chrono::steady_clock::now() < end) getFrame()->doIdleStuff();
-      gModalLoopsOver.fetch_add(1);
+    // A key whose handling takes a while, holding the editor meanwhile.
+    if (key.character == 's') {
+      std::this_thread::sleep_for(slowFor);
+      gSlowKeysOver.fetch_add(1);
       return 1;
     }
     return key.character == 'k' ? 1 : key.character;
   }
-  std::chrono::milliseconds modalFor{0};
-  // Tracks the mouse the way controls do, keeping the host alive.
-  void mouse(CDrawContext* context, CPoint&, long) override {
-    for (int pass = 0; pass < 3 && (context->getMouseButtons() & kMouseLeft); ++pass) {
-      getFrame()->doIdleStuff();
-      ++trackingPasses;
-    }
+  // A click that starts an edit (the host hears of it and may call back),
+  // then goes on using its frame.
+  void mouse(CDrawContext*, CPoint&, long) override {
+    CFrame* frame = getFrame();
+    frame->setFocusView(this);  // as a control's beginEdit does
+    frame->beginEdit(1);
+    frame->setDirty(true);
+    frame->endEdit(1);
+    ++clicks;
   }
+  std::chrono::milliseconds slowFor{0};
   int draws = 0;
-  int trackingPasses = 0;
+  int clicks = 0;
 };
 
 class HeadlessEditor : public AEffGUIEditor {
@@ -80,16 +100,17 @@ class HeadlessEditor : public AEffGUIEditor {
   explicit HeadlessEditor(AudioEffect* effect) : AEffGUIEditor(effect) {}
   bool open(void* window) override {
     AEffGUIEditor::open(window);
-    frame = new CFrame(CRect(0, 0, 20, 20), std::make_unique<HeadlessPlatform>(20, 20), this);
+    auto platform = std::make_unique<ClickQueue>(20, 20);
+    clicks = platform.get();
+    frame = new CFrame(CRect(0, 0, 20, 20), std::move(platform), this);
+    clicks->frame = frame;
     frame->addView(view = new DirtyCounter);
     frame->draw(static_cast<CDrawContext*>(nullptr));
     return true;
   }
   void close() override { deleteFrame(); }
-  // A clock that moves only when the test moves it.
-  std::uint32_t getTicks() override { return ticks; }
   DirtyCounter* view = nullptr;
-  std::uint32_t ticks = AEffGUIEditor::getTicks();
+  ClickQueue* clicks = nullptr;
 };
 
 class SilentEffect : public AudioEffectX {
@@ -120,59 +141,49 @@ TEST(AEffGUIEditor, AnswersItsRectangleOpenOrNot) {
   EXPECT_EQ(again, rect);
 }
 
-TEST(AEffGUIEditor, IdleStuffMakesAFullPassEveryHundredMillisecondsOrUpToFiftyEarly) {
+// Nothing waits in the editor any more: doIdleStuff only redraws, and never
+// calls the host's idle.
+TEST(AEffGUIEditor, IdleStuffRedrawsTheDirtyViewsAndCallsNothingOfTheHost) {
   Instance instance;
   HeadlessEditor& editor = *instance.editor;
   editor.open(nullptr);
-  const std::uint32_t start = editor.ticks;
-  // Milliseconds after the first call, and whether the call makes a full
-  // pass. A call before its time gives the window events 4 ms first, so the
-  // pass after one at 0 comes from 46 on; the next, from 50 after that.
-  const struct {
-    std::uint32_t at;
-    bool full;
-  } calls[] = {{0, true},   {10, false}, {45, false}, {46, true},
-               {95, false}, {96, true},  {300, true}};
-  for (const auto& call : calls) {
-    const int masterIdles = gMasterIdles, draws = editor.view->draws;
+  gMasterIdles = 0;
+  for (int call = 0; call < 3; ++call) {
+    const int draws = editor.view->draws;
     editor.view->setDirty(true);
-    editor.ticks = start + call.at;
     editor.doIdleStuff();
-    EXPECT_EQ(gMasterIdles - masterIdles, call.full ? 1 : 0) << "at " << call.at;
-    EXPECT_EQ(editor.view->draws - draws, call.full ? 1 : 0) << "at " << call.at;
+    EXPECT_EQ(editor.view->draws - draws, 1);
   }
+  EXPECT_EQ(gMasterIdles, 0);
 }
 
-// Opens the editor and drags on its view while the host closes it from
-// masterIdle, then calls `alsoFromMasterIdle` there; the drag's passes.
-int dragWhileTheHostCloses(Instance& instance, std::vector<VstInt32> alsoFromMasterIdle = {}) {
+// Clicks inside the host's idle; the click's handler calls the host
+// (beginEdit), which sends `fromBeginEdit` back to the editor; the clicks
+// the view finished.
+int clickWhileTheHostCalls(Instance& instance, std::vector<VstInt32> fromBeginEdit) {
   instance.editor->open(nullptr);
-  auto* platform = static_cast<HeadlessPlatform*>(instance.editor->getFrame()->getPlatform());
-  platform->buttons = kMouseLeft;
   DirtyCounter* view = instance.editor->view;
-  gCloseFromMasterIdle = true;
-  gOpcodesFromMasterIdle = std::move(alsoFromMasterIdle);
-  instance.editor->getFrame()->platformMouse(CPoint(5, 5), kMouseLeft);
-  gOpcodesFromMasterIdle.clear();
-  gCloseFromMasterIdle = false;
-  return view->trackingPasses;
+  instance.editor->clicks->clickPending = true;
+  gOpcodesFromBeginEdit = std::move(fromBeginEdit);
+  gAnswersFromBeginEdit.clear();
+  dispatch(effEditIdle);
+  return view->clicks;  // the retired frame and its view went when idle returned
 }
 
-TEST(AEffGUIEditor, AHostClosingTheEditorFromMasterIdleDuringADragDoesNotPullTheFrameAway) {
+TEST(AEffGUIEditor, AHostClosingTheEditorFromInsideAHandlerDoesNotPullTheFrameAway) {
   Instance instance;
-  const int trackingPasses = dragWhileTheHostCloses(instance);
+  const int clicks = clickWhileTheHostCalls(instance, {effEditClose});
   EXPECT_EQ(instance.editor->getFrame(), nullptr);  // closed for the host at once
-  EXPECT_EQ(trackingPasses, 3);                     // the drag ran on to its end
-  instance.editor->idle();
+  EXPECT_EQ(clicks, 1);                             // the handler ran on to its end
+  dispatch(effEditIdle);
 }
 
-// Closed, reopened and closed again from one drag: both frames outlive the
-// drag, and go once it is over.
-TEST(AEffGUIEditor, AHostReopeningAndClosingAgainFromMasterIdleLeavesTheDraggedFrameAlone) {
+// Closed, reopened and closed again from one handler: both frames outlive
+// the handler and go once it is over; the editor opens again afterwards.
+TEST(AEffGUIEditor, AHostReopeningAndClosingAgainFromInsideAHandlerLeavesItsFrameAlone) {
   Instance instance;
-  const int trackingPasses = dragWhileTheHostCloses(instance, {effEditOpen, effEditClose});
+  EXPECT_EQ(clickWhileTheHostCalls(instance, {effEditOpen, effEditClose}), 1);
   EXPECT_EQ(instance.editor->getFrame(), nullptr);
-  EXPECT_EQ(trackingPasses, 3);
   dispatch(effEditOpen, 0, 0, instance.effect);
   dispatch(effEditIdle);
   EXPECT_NE(instance.editor->getFrame(), nullptr);
@@ -199,26 +210,33 @@ TEST(AEffGUIEditor, KeysAnswerTrueOnlyWhenTheFrameHandledThemAndKnobModeIsShared
   EXPECT_EQ(one.editor->getFrame()->getKnobMode(), 0);
 }
 
-// A host that calls the editor back from masterIdle, while the editor is
-// inside an opcode on the same thread: every opcode gets through (a lock
-// that is not recursive would hang here) and nothing is drawn twice.
-TEST(AEffGUIEditor, OpcodesFromMasterIdleInsideAModalLoopGetThrough) {
+// A host that calls the editor back while a control handles an event, on
+// the same thread: every opcode gets through (a lock that is not recursive
+// would hang here), and an idle there handles no new events under the one
+// in progress.
+TEST(AEffGUIEditor, OpcodesFromInsideAHandlerGetThroughAndANestedIdleWaits) {
   Instance instance;
   instance.editor->open(nullptr);
-  instance.editor->getFrame()->setFocusView(instance.editor->view);
-  instance.editor->view->modalFor = std::chrono::milliseconds(120);
-  gOpcodesFromMasterIdle = {effEditGetRect, effSetEditKnobMode, effEditKeyDown, effEditIdle};
-  gAnswersFromMasterIdle.clear();
-  gMasterIdles = 0;
-  EXPECT_EQ(dispatch(effEditKeyDown, 'm'), 1);
-  gOpcodesFromMasterIdle.clear();
-  EXPECT_GE(gMasterIdles, 1);
-  ASSERT_EQ(gAnswersFromMasterIdle.size(), 4u * gMasterIdles);
-  for (std::size_t i = 0; i < gAnswersFromMasterIdle.size(); i += 4) {
-    EXPECT_EQ(gAnswersFromMasterIdle[i], 1);      // the rectangle
-    EXPECT_EQ(gAnswersFromMasterIdle[i + 1], 1);  // knob mode
-    EXPECT_EQ(gAnswersFromMasterIdle[i + 2], 1);  // key 'k' handled by the view
-  }
+  instance.editor->clicks->clickPending = true;
+  gOpcodesFromBeginEdit = {effEditGetRect, effSetEditKnobMode, effEditKeyDown, effEditIdle};
+  gAnswersFromBeginEdit.clear();
+  dispatch(effEditIdle);
+  ASSERT_EQ(gAnswersFromBeginEdit.size(), 4u);
+  EXPECT_EQ(gAnswersFromBeginEdit[0], 1);  // the rectangle
+  EXPECT_EQ(gAnswersFromBeginEdit[1], 1);  // knob mode
+  EXPECT_EQ(gAnswersFromBeginEdit[2], 1);  // key 'k' handled by the view
+  EXPECT_EQ(instance.editor->view->clicks, 1);
+
+  // A click that arrives during the handler waits for the next idle: the
+  // nested one leaves it.
+  instance.editor->clicks->clickPending = true;
+  gQueueClickFromBeginEdit = &instance.editor->clicks->clickPending;
+  gOpcodesFromBeginEdit = {effEditIdle};
+  dispatch(effEditIdle);
+  EXPECT_EQ(instance.editor->view->clicks, 2);
+  EXPECT_TRUE(instance.editor->clicks->clickPending);
+  dispatch(effEditIdle);
+  EXPECT_EQ(instance.editor->view->clicks, 3);
 }
 
 // Host threads that reach the editor at once: an idle that would have to
@@ -228,8 +246,8 @@ TEST(AEffGUIEditor, ASecondThreadSkipsIdleAndWaitsForTheOtherOpcodes) {
   Instance instance;
   instance.editor->open(nullptr);
   instance.editor->getFrame()->setFocusView(instance.editor->view);
-  instance.editor->view->modalFor = std::chrono::milliseconds(300);
-  std::thread user([&] { dispatch(effEditKeyDown, 'm'); });
+  instance.editor->view->slowFor = std::chrono::milliseconds(300);
+  std::thread user([&] { dispatch(effEditKeyDown, 's'); });
   // Until the other thread is inside the editor.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
   while (instance.editor->enterCall(false)) {
@@ -240,9 +258,9 @@ TEST(AEffGUIEditor, ASecondThreadSkipsIdleAndWaitsForTheOtherOpcodes) {
   const auto before = std::chrono::steady_clock::now();
   dispatch(effEditIdle);
   EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(100));
-  const int loopsOver = gModalLoopsOver;
-  dispatch(effEditClose);  // waits for the loop, then closes
-  EXPECT_EQ(gModalLoopsOver, loopsOver + 1);
+  const int keysOver = gSlowKeysOver;
+  dispatch(effEditClose);  // waits for the key, then closes
+  EXPECT_EQ(gSlowKeysOver, keysOver + 1);
   EXPECT_EQ(instance.editor->getFrame(), nullptr);
   user.join();
 }

@@ -6,19 +6,18 @@
 
 #include <atomic>
 #include <cstdio>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "gui/controls/ccontrol.h"
+#include "gui/controls/cknob.h"
 #include "gui/core/cdraw_context.h"
 #include "gui/core/cframe.h"
-#include "gui/platform/headless/headless_platform.h"
 #include "gui/core/knob_mode.h"
+#include "gui/platform/headless/headless_platform.h"
 
-// Each pointer query moves to the next scripted step (position and buttons);
-// after the last one the buttons are released where the pointer is.
+// A headless platform whose pointer a drag script moves (see ControlTest::drag).
 class ScriptedPlatform : public HeadlessPlatform {
  public:
   using HeadlessPlatform::HeadlessPlatform;
@@ -26,17 +25,6 @@ class ScriptedPlatform : public HeadlessPlatform {
     CPoint pointer;
     long buttons;
   };
-  CPoint pointerLocation() override {
-    if (!steps.empty()) {
-      pointer = steps.front().pointer;
-      buttons = steps.front().buttons;
-      steps.pop_front();
-    } else {
-      buttons = 0;
-    }
-    return pointer;
-  }
-  std::deque<Step> steps;
 };
 
 class LoggingEditor : public CFrameEditor {
@@ -95,16 +83,27 @@ class ControlTest : public ::testing::Test {
     control->forget();
     return control;
   }
-  // Presses at `where` with `buttons`, then moves through `moves` (buttons
-  // held as given), then releases.
+  // Presses at `where` with `buttons`, then the frame routes `moves` to the
+  // drag as the window system would: a step with the primary button held is
+  // a motion, one without it the release there. A drag still held after the
+  // last step is released where the pointer is.
   void drag(CControl* control, CPoint where, long buttons,
             std::vector<ScriptedPlatform::Step> moves) {
     platform->pointer = where;
     platform->buttons = buttons;
-    platform->steps.assign(moves.begin(), moves.end());
     CDrawContext* context = frame->createDrawContext();
     control->mouse(context, where, buttons);
     context->forget();
+    for (const ScriptedPlatform::Step& step : moves) {
+      platform->pointer = step.pointer;
+      platform->buttons = step.buttons;
+      if (step.buttons & kMouseLeft)
+        frame->platformMouseMoved(step.pointer, step.buttons);
+      else
+        frame->platformMouseReleased(step.pointer, step.buttons, kMouseLeft);
+    }
+    platform->buttons = 0;
+    if (control->isDragging()) frame->platformMouseReleased(platform->pointer, 0, kMouseLeft);
   }
   // The surface after the frame drew everything.
   cairo_surface_t* drawAll() {
@@ -117,4 +116,16 @@ class ControlTest : public ::testing::Test {
   LoggingListener listener{log};
   ScriptedPlatform* platform = nullptr;
   CFrame* frame = nullptr;
+};
+
+// One knob of tag 4 at (100, 100, 150, 150), at 0 and drawn.
+class KnobTest : public ControlTest {
+ protected:
+  void SetUp() override {
+    ControlTest::SetUp();
+    knob = add(new CKnob(CRect(100, 100, 150, 150), &listener, 4, nullptr, nullptr, CPoint()));
+    knob->setValue(0.f);
+    knob->setDirty(false);
+  }
+  CKnob* knob = nullptr;
 };

@@ -13,17 +13,6 @@ constexpr long kLeft = kMouseLeft;
 
 }  // namespace
 
-class KnobTest : public ControlTest {
- protected:
-  void SetUp() override {
-    ControlTest::SetUp();
-    knob = add(new CKnob(CRect(100, 100, 150, 150), &listener, 4, nullptr, nullptr, CPoint()));
-    knob->setValue(0.f);
-    knob->setDirty(false);
-  }
-  CKnob* knob = nullptr;
-};
-
 TEST_F(KnobTest, LinearDragOf200PixelsCoversTheRangeAndReportsTheWholeGesture) {
   drag(knob, CPoint(120, 120), kLeft, {{CPoint(120, 70), kLeft}, {CPoint(220, 20), kLeft}});
   EXPECT_FLOAT_EQ(knob->getValue(), 1.f);
@@ -31,7 +20,7 @@ TEST_F(KnobTest, LinearDragOf200PixelsCoversTheRangeAndReportsTheWholeGesture) {
   EXPECT_EQ(log[1], "value 0.25");
   EXPECT_EQ(log.back(), "end 4");
   EXPECT_EQ(listener.values.back(), 1.f);
-  EXPECT_GE(editor.idles, 2);
+  EXPECT_EQ(frame->getGesture(), nullptr);
 }
 
 // The pointer read together with the release still counts: a fast flick
@@ -219,4 +208,33 @@ TEST_F(ControlTest, PageHomeAndEndJumpInOneGestureEvenWhenTheKnobLooksTheSame) {
   EXPECT_EQ(knob->getValue(), 1.f);
   EXPECT_EQ(press(VKEY_PAGEUP), 1);
   EXPECT_EQ(log, (std::vector<std::string>{"begin 5", "value 1", "end 5"}));
+}
+
+// An animated knob draws only whole frames; each arrow press and wheel notch
+// still reaches the host, with the value it made.
+TEST_F(ControlTest, EveryArrowPressAndWheelNotchIsReportedEvenWithoutANewPicture) {
+  CPoint offset;
+  auto* knob = add(new CAnimKnob(CRect(0, 0, 50, 50), &listener, 5, 55, 50, nullptr, offset));
+  knob->setWheelInc(0.001f);
+  knob->setValue(0.5f);
+  knob->draw(nullptr);
+  VstKeyCode right{0, VKEY_RIGHT, 0};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(knob->onKeyDown(right), 1);
+  ASSERT_EQ(listener.values.size(), 7u);
+  for (int i = 0; i < 7; ++i) EXPECT_NEAR(listener.values[i], 0.5f + 0.001f * (i + 1), 1e-6);
+  EXPECT_EQ(log[0], "begin 5");
+  EXPECT_EQ(log[2], "end 5");
+
+  listener.values.clear();
+  CDrawContext* context = frame->createDrawContext();
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(knob->onWheel(context, CPoint(10, 10), -1.f));
+  context->forget();
+  ASSERT_EQ(listener.values.size(), 3u);
+  EXPECT_NEAR(listener.values[2], 0.504f, 1e-6);
+
+  // At an end nothing moves and nothing is reported.
+  knob->setValue(1.f);
+  listener.values.clear();
+  EXPECT_EQ(knob->onKeyDown(right), 1);
+  EXPECT_TRUE(listener.values.empty());
 }

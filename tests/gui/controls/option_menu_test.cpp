@@ -82,11 +82,18 @@ class OptionMenuTest : public ControlTest {
     HeadlessPopupWindows::installFor(nullptr);
     ControlTest::TearDown();
   }
-  void click() {
+  // Opens the menu; the click returns with the pop-up open.
+  void press() {
     CPoint where(20, 30);
     CDrawContext* context = frame->createDrawContext();
     menu->mouse(context, where, kMouseLeft);
     context->forget();
+  }
+  // Opens the menu, then handles events as the host's idle does until the
+  // pop-up has closed (the script cancels it if it never does).
+  void click() {
+    press();
+    for (int pass = 0; pass < 5000 && frame && frame->getGesture(); ++pass) frame->handleEvents();
   }
   // Screen point in the middle of item `index` of the window opened `nth`.
   CPoint itemCentre(size_t nth, int index) const {
@@ -197,51 +204,82 @@ TEST_F(OptionMenuTest, HugeMenusStayOnTheScreenAndEmptyOnesOnlyEndTheEdit) {
   EXPECT_EQ(windows.opened.size(), 1u);
 }
 
-TEST_F(OptionMenuTest, ClosingTheEditorWhileTheMenuIsOpenReleasesTheGrab) {
-  bool wasGrabbed = false;
-  int idlesAfterRemoval = 0;
-  windows.whenIdle = [&](HeadlessPopupWindows& w) {
-    if (wasGrabbed) ++idlesAfterRemoval;
-    if (!w.grabbed) return;
-    wasGrabbed = true;
-    frame->forget();  // the editor closes: the frame and its views go
-    frame = nullptr;
-    w.events.push_back(popupPointer(PopupEvent::kMotion, CPoint(1, 1)));
-  };
-  click();
-  EXPECT_TRUE(wasGrabbed);
-  EXPECT_EQ(idlesAfterRemoval, 0);  // the menu ended at once
+// The pop-up lives across idle passes: the click that opens it returns, the
+// frame's event handling answers it, and it ends on a choice.
+TEST_F(OptionMenuTest, TheClickReturnsWithTheMenuOpenAndIdlePassesAnswerIt) {
+  menu->setCurrent(0);
+  press();
+  EXPECT_EQ(log, (std::vector<std::string>{"begin 9"}));
+  EXPECT_TRUE(menu->isPopupOpen());
+  EXPECT_EQ(frame->getGesture(), menu);
+  EXPECT_TRUE(windows.grabbed);
+  frame->handleEvents();  // nothing came: still open
+  EXPECT_TRUE(menu->isPopupOpen());
+  windows.events = {popupKey(VKEY_DOWN), popupKey(VKEY_DOWN)};
+  frame->handleEvents();
+  EXPECT_TRUE(menu->isPopupOpen());
+  windows.events = {popupKey(VKEY_RETURN)};
+  frame->handleEvents();
+  EXPECT_FALSE(menu->isPopupOpen());
+  EXPECT_EQ(frame->getGesture(), nullptr);
+  EXPECT_FALSE(windows.grabbed);
+  EXPECT_EQ(log, (std::vector<std::string>{"begin 9", "value 4", "end 9"}));
+}
+
+// The editor closes (its frame goes), the menu is taken out, or another
+// press comes, while the menu is open: its windows and grab go at once,
+// nothing is chosen, and the edit ends.
+TEST_F(OptionMenuTest, EveryEndWithoutAChoiceReleasesTheGrabAndEndsTheEdit) {
+  const std::vector<std::string> pair{"begin 9", "end 9"};
+  press();
+  ASSERT_TRUE(windows.grabbed);
+  frame->platformMouse(CPoint(200, 200), kMouseLeft);
+  EXPECT_EQ(log, pair) << "another press";
+  EXPECT_FALSE(windows.grabbed);
+  EXPECT_TRUE(windows.windows.empty());
+
+  log.clear();
+  HeadlessPopupWindows::installFor(&windows);
+  press();
+  ASSERT_TRUE(windows.grabbed);
+  menu->remember();  // ours while it is out
+  frame->removeView(menu, false);
+  EXPECT_EQ(log, pair) << "menu taken out";
+  EXPECT_FALSE(windows.grabbed);
+  frame->addView(menu);
+  menu->forget();
+
+  log.clear();
+  HeadlessPopupWindows::installFor(&windows);
+  press();
+  ASSERT_TRUE(windows.grabbed);
+  frame->forget();  // the editor closes: the frame and its views go
+  frame = nullptr;
+  EXPECT_EQ(log, pair) << "frame deleted";
   EXPECT_FALSE(windows.grabbed);
   EXPECT_TRUE(windows.windows.empty());
 }
 
-// While its pop-up runs, a click that reaches the menu through the host's
-// idle opens no second edit; a menu taken out while open and put back
-// chooses again.
+// While its pop-up is open, a click or key that reaches the menu opens no
+// second edit; a menu taken out while open and put back chooses again.
 TEST_F(OptionMenuTest, OneEditAtATimeAndAMenuPutBackChoosesAgain) {
-  windows.whenIdle = [&](HeadlessPopupWindows& w) {
-    if (!w.grabbed || !w.events.empty()) return;
-    click();
-    w.events.push_back(popupKey(VKEY_ESCAPE));
-  };
-  click();
+  press();
+  press();
+  VstKeyCode enter{0, VKEY_RETURN, 0};
+  EXPECT_EQ(menu->onKeyDown(enter), 1);
+  windows.events = {popupKey(VKEY_ESCAPE)};
+  frame->handleEvents();
   EXPECT_EQ(log, (std::vector<std::string>{"begin 9", "end 9"}));
 
   log.clear();
   HeadlessPopupWindows::installFor(&windows);
-  bool taken = false;
-  windows.whenIdle = [&](HeadlessPopupWindows& w) {
-    if (!w.grabbed || taken) return;
-    taken = true;
-    menu->remember();  // ours while it is out
-    frame->removeView(menu, false);
-  };
-  click();
+  press();
+  menu->remember();
+  frame->removeView(menu, false);
   frame->addView(menu);
   menu->forget();
   log.clear();
   HeadlessPopupWindows::installFor(&windows);
-  windows.whenIdle = nullptr;
   menu->setCurrent(0);
   windows.events = {popupKey(VKEY_DOWN), popupKey(VKEY_DOWN), popupKey(VKEY_RETURN)};
   click();

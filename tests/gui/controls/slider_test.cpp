@@ -104,6 +104,7 @@ TEST_F(SliderTest, AClickReleasedBeforeItIsHandledStillMovesTheHandle) {
   slider->mouse(context, where, kLeftButton);
   context->forget();
   EXPECT_FLOAT_EQ(slider->getValue(), 0.5f);
+  frame->platformMouseReleased(where, 0, kMouseLeft);  // the release, next in the queue
   EXPECT_EQ(log, (std::vector<std::string>{"begin 7", "value 0.5", "end 7"}));
 }
 

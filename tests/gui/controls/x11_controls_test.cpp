@@ -27,13 +27,12 @@ constexpr int kParentY = 150;
 
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-// Keeps the frame's connection serviced while a control tracks the mouse,
-// as the editor bridge does for the host.
+// Redraws on doIdleStuff, as the editor bridge does.
 class PumpingEditor : public LoggingEditor {
  public:
   using LoggingEditor::LoggingEditor;
   void doIdleStuff() override {
-    if (frame && frame->getPlatform()) frame->getPlatform()->dispatchEvents(4);
+    if (frame) frame->idle();
   }
   CFrame* frame = nullptr;
 };
@@ -104,16 +103,17 @@ class X11Controls : public ::testing::Test {
     setPopupWindowSystemFactory(nullptr);
     gProcessKnobMode = 0;
   }
-  // Services the frame's window as the host's idle would.
+  // Services the frame's window as the host's idle would, about 200 times a second.
   void pump(int ms) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end) {
-      frame->getPlatform()->dispatchEvents(5);
+      frame->handleEvents();
       frame->idle();
+      sleepMs(5);
     }
   }
   // Runs `script` as the user on a connection of its own, while this thread
-  // services the editor (and sits in the controls' tracking loops).
+  // services the editor.
   void play(const std::function<void(XTestClient&)>& script) {
     std::atomic<bool> done = false;
     std::thread user([&] {

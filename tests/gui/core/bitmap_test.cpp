@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 
 #include "gui/core/cbitmap.h"
 #include "gui/core/cdraw_context.h"
@@ -136,6 +138,42 @@ TEST(BitmapLoading, FallsBackToCompiledInImages) {
   auto* nothing = new CBitmap(1000);
   EXPECT_FALSE(nothing->isLoaded());
   nothing->forget();
+}
+
+// A panel drawn at 2 device pixels per point decodes the 2x rendering only:
+// here the 1x picture's pixels are damaged behind a good header, so the
+// bitmap would be empty had they been decoded.
+TEST(BitmapLoading, CompiledInPicturesAreDecodedOnlyAtTheScaleTheyAreDrawnAt) {
+  static Bytes plain = makePng(4, 4, solid(kOpaqueRed));
+  static const Bytes sharp = makePng(8, 8, solid(kOpaqueGreen));
+  const auto data =
+      std::search(plain.begin(), plain.end(), std::begin("IDAT"), std::end("IDAT") - 1);
+  ASSERT_NE(data, plain.end());
+  data[6] ^= 0x5A;
+  registerEmbeddedImage("bmp01000", plain.data(), plain.size());
+  registerEmbeddedImage("bmp01000@2x", sharp.data(), sharp.size());
+  auto* bitmap = new CBitmap(1000);
+  EXPECT_TRUE(bitmap->isLoaded());
+  EXPECT_EQ(bitmap->getWidth(), 4);
+
+  cairo_surface_t* doubled = filledSurface(40, 40, kWhiteCColor);
+  cairo_surface_set_device_scale(doubled, 2, 2);
+  auto* context = new CDrawContext(nullptr, doubled, nullptr);
+  CRect area(0, 0, 4, 4);
+  bitmap->draw(context, area);
+  context->forget();
+  EXPECT_EQ(pixelAt(doubled, 7, 7), kOpaqueGreen);
+  cairo_surface_destroy(doubled);
+  EXPECT_TRUE(bitmap->isLoaded()) << "the 1x pixels were decoded";
+
+  // At 1x the damage shows: nothing is drawn and the bitmap is empty after all.
+  Canvas canvas;
+  bitmap->draw(canvas.context, area);
+  EXPECT_EQ(canvas.at(1, 1), kWhite);
+  EXPECT_FALSE(bitmap->isLoaded());
+  bitmap->forget();
+  unregisterEmbeddedImage("bmp01000");
+  unregisterEmbeddedImage("bmp01000@2x");
 }
 
 TEST(BitmapLoading, DamagedFilesLeaveAnEmptyBitmapThatDrawsNothing) {

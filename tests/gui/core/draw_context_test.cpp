@@ -380,10 +380,6 @@ TEST(MouseQueries, ControlClickReadsAsRightButtonAlone) {
   CPoint where;
   context->getMouseLocation(where);
   EXPECT_EQ(where, CPoint(20, 15));
-
-  pointer->nextWaitDoubleClick = true;
-  EXPECT_TRUE(context->waitDoubleClick());
-  EXPECT_FALSE(context->waitDrag());
   context->forget();
   frame->forget();
 }

@@ -108,7 +108,7 @@ TEST_F(EditorLifecycle, ALostServerNeitherCrashesNorHangsTheHost) {
   probe.frame()->invalidate(CRect(0, 0, kProbeWidth, kProbeHeight));
   probe.idleFor(50);
   probe.editor().doIdleStuff();
-  probe.frame()->getPlatform()->waitDrag();
+  probe.frame()->handleEvents();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   probe.close();
 

@@ -130,22 +130,35 @@ TEST_F(EditorWindow, ADragIsTrackedUntilTheButtonIsReleased) {
             (std::vector<std::string>{"drag mouse 200,100 buttons 1", "drag released 250,125"}));
 }
 
-// A click that arrives while a drag is held waits for the drag to end: no
-// second gesture starts inside the first, and none is lost.
-TEST_F(EditorWindow, AClickDuringADragReachesItsViewAfterTheRelease) {
+// A click that arrives while a drag is held ends the drag and starts
+// nothing: no second gesture starts inside the first.
+TEST_F(EditorWindow, AClickDuringADragEndsItAndStartsNothing) {
   dragOnTheDragView([](XTestClient& hand) {
     hand.movePointer(kParentX + 20, kParentY + 30);
     hand.pressButton(3);
     hand.releaseButton(3);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   });
-  EXPECT_EQ(log(), (std::vector<std::string>{"drag mouse 200,100 buttons 1", "drag released 20,30",
-                                             "a mouse 20,30 buttons 4"}));
+  EXPECT_EQ(log(), (std::vector<std::string>{"drag mouse 200,100 buttons 1", "drag cancelled"}));
 }
 
-// Held still, a drag sleeps until the server has news instead of spinning
-// on the host's thread.
-TEST_F(EditorWindow, AHeldDragWaitsForInputInsteadOfSpinning) {
+// The window lets go of the pointer mid-drag (as when a pop-up takes it)
+// and the button comes up outside it, so the release never reaches the
+// editor: the drag ends once the button is found up.
+TEST_F(EditorWindow, ADragWhoseReleaseWentElsewhereEndsWhenTheButtonIsUp) {
+  CFramePlatform* platform = probe.frame()->getPlatform();
+  dragOnTheDragView([platform](XTestClient& hand) {
+    hand.movePointer(kParentX - 50, kParentY - 50);
+    hand.sync();
+    platform->releasePointer();  // xcb connections may be used from any thread
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  });
+  EXPECT_EQ(log(), (std::vector<std::string>{"drag mouse 200,100 buttons 1", "drag cancelled"}));
+  EXPECT_EQ(probe.frame()->getGesture(), nullptr);
+}
+
+// Held still, a drag costs the host's thread nothing between idle calls.
+TEST_F(EditorWindow, AHeldDragDoesNotSpin) {
   auto threadCpu = [] {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);

@@ -29,15 +29,7 @@ void ProbeView::mouse(CDrawContext* context, CPoint& where, long buttons) {
   char line[96];
   std::snprintf(line, sizeof line, "mouse %d,%d buttons %ld", where.h, where.v, buttons);
   write(line);
-  if (tracks) {
-    CPoint last = where;
-    while (context->getMouseButtons() & kMouseLeft) {
-      getMouseLocation(context, last);
-      getFrame()->doIdleStuff();
-    }
-    std::snprintf(line, sizeof line, "released %d,%d", last.h, last.v);
-    write(line);
-  }
+  if (tracks && (buttons & kMouseLeft)) tracking = getFrame()->beginGesture(this);
   if (edits && (buttons & kMouseLeft)) {
     auto* editor = static_cast<AEffGUIEditor*>(getFrame()->getEditor());
     editor->beginEdit(0);
@@ -45,6 +37,21 @@ void ProbeView::mouse(CDrawContext* context, CPoint& where, long buttons) {
         ->setParameterAutomated(0, static_cast<float>(where.h) / 100.0f);
     editor->endEdit(0);
   }
+}
+
+void ProbeView::pointerReleased(CDrawContext*, const CPoint& where, long, long released) {
+  if (!(released & kMouseLeft)) return;
+  tracking = false;
+  getFrame()->endGesture(this);
+  char line[96];
+  std::snprintf(line, sizeof line, "released %d,%d", where.h, where.v);
+  write(line);
+}
+
+void ProbeView::cancelGesture() {
+  tracking = false;
+  if (getFrame()) getFrame()->endGesture(this);
+  write("cancelled");
 }
 
 long ProbeView::onKeyDown(VstKeyCode& key) {

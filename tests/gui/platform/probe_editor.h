@@ -10,9 +10,10 @@
 #include "audio_effect_x.h"
 #include "gui/bridge/aeff_gui_editor.h"
 #include "gui/core/ccolor.h"
+#include "gui/core/cframe_gesture.h"
 #include "gui/core/cview.h"
 
-class ProbeView : public CView {
+class ProbeView : public CView, public CFrameGesture {
  public:
   ProbeView(const CRect& size, CColor color, std::string name, std::vector<std::string>& log);
 
@@ -27,9 +28,17 @@ class ProbeView : public CView {
 
   void setColor(CColor newColor);
 
+  // A tracking view's drag, between the press and the release.
+  CView* gestureView() override { return this; }
+  bool capturesPointer() const override { return tracking; }
+  void pointerReleased(CDrawContext* context, const CPoint& where, long buttons,
+                       long released) override;
+  void cancelGesture() override;
+
   int draws = 0;
   // The view follows the pointer until the button is up and logs the end point.
   bool tracks = false;
+  bool tracking = false;
   // A left click is an edit of parameter 0: begin edit, automate x / 100, end edit.
   bool edits = false;
 

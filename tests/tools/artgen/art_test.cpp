@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "editor/panel_geometry.h"
 #include "gui/core/cbitmap.h"
 #include "gui/core/embedded_images.h"
 #include "host/bundle_ref.h"
 #include "preview.h"
-#include "tools/artgen/art_layout.h"
 
 namespace {
 
@@ -176,6 +176,23 @@ TEST_F(ArtTest, PluginBinaryContainsEveryBitmap) {
 #else
   GTEST_SKIP() << "the plug-in is built without an editor";
 #endif
+}
+
+// One copy of the art on disk: in the binaries, not beside them as files.
+TEST_F(ArtTest, TheBundlesHoldNoPictureFiles) {
+  std::vector<std::filesystem::path> bundles;
+#ifdef PLUGIN_BINARY
+  bundles.push_back(std::filesystem::path(PLUGIN_BINARY).parent_path().parent_path().parent_path());
+#endif
+#ifdef LV2_BUNDLE_DIR
+  bundles.push_back(LV2_BUNDLE_DIR);
+#endif
+  if (bundles.empty()) GTEST_SKIP() << "no bundle is built";
+  for (const auto& bundle : bundles) {
+    ASSERT_TRUE(std::filesystem::is_directory(bundle)) << bundle;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(bundle))
+      EXPECT_NE(entry.path().extension(), ".png") << entry.path();
+  }
 }
 
 TEST_F(ArtTest, RenderingIsDeterministic) {

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "editor/panel_geometry.h"
 #include "gui/core/cbitmap.h"
 #include "gui/core/cdraw_context.h"
-#include "tools/artgen/art_layout.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,9 @@
 
 #include "direct_drive.h"
 #include "test_signals.h"
+#include "tools/host/audio_buffers.h"
+#include "tools/host/host_session.h"
+#include "tools/host/state_file.h"
 #include "vsthost_runner.h"
 
 namespace {
@@ -161,6 +165,103 @@ TEST_F(VsthostBrassvelour, SavedStateComesBackWholeAndRendersTheSame) {
   EXPECT_NE(info.out.find("\"name\":\"Sync\",\"label\":\"\",\"display\":\"On\""), std::string::npos)
       << info.out;
   EXPECT_EQ(readTextFile(state + "2"), text);
+}
+
+// Renders with `settings`, then from the state file `state`, and compares
+// the samples.
+void expectSameRender(const ScratchFolder& folder, const std::vector<std::string>& settings,
+                      const std::string& tempo, const std::string& state) {
+  auto render = [&](const std::string& out, const std::vector<std::string>& extra) {
+    std::vector<std::string> args = {"render",         kPlugin,  folder.file("in.wav"),
+                                     folder.file(out), "--tail", "0.4",
+                                     "--tempo",        tempo};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const RunResult run = runVsthost(args);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    return readAudio(folder.file(out)).samples;
+  };
+  EXPECT_TRUE(render("set.wav", settings) == render("loaded.wav", {"--state", state}));
+}
+
+// What `vsthost gui` saves after playing: the state once the plug-in has
+// processed a block at `tempo` (and so rewritten what Sync rewrites).
+std::string stateAfterABlock(const PluginSetup& setup, double tempo) {
+  HostSession session(setup, HostMode{.transport = TransportSettings{.tempoBpm = tempo}});
+  session.prepare();
+  AudioBuffers inputs(2, setup.blockSize);
+  AudioBuffers outputs(2, setup.blockSize);
+  Activation activation(session.plugin());
+  session.plugin().process(inputs.pointers(), outputs.pointers(), setup.blockSize, 2);
+  return formatState(captureState(session.plugin()));
+}
+
+float savedValue(const std::string& state, int index) {
+  const std::string line = "\nparameter " + std::to_string(index) + " ";
+  const auto at = state.find(line);
+  return at == std::string::npos ? -1.0f : std::strtof(state.c_str() + at + line.size(), nullptr);
+}
+
+// Sync rewrites Delay and Max Delay to whole divisions, Max Delay above 1 at
+// slow tempos (several divisions, up to what the line holds). Such a state,
+// saved, loads back to the same state and renders what the settings it came
+// from render, for every division.
+TEST_F(VsthostBrassvelour, EverySyncedDivisionSavesAndLoadsBackTheSame) {
+  writeAudio(folder.file("in.wav"), click(2, 44100, 0.2, 0.01));
+  const std::string stateFile = folder.file("synced.state");
+  int aboveOne = 0;
+  for (const double tempo : {20.0, 120.0, 300.0}) {
+    for (int division = 0; division < 22; ++division) {
+      SCOPED_TRACE(std::to_string(tempo) + " bpm, division " + std::to_string(division));
+      PluginSetup setup;
+      setup.plugin = kPlugin;
+      setup.parameters = {{"Max Delay", division % 2 ? 0.37f : 1.0f},
+                          {"Delay", 0.3f},
+                          {"Resolution", static_cast<float>(division / 21.0)},
+                          {"Sync", 1.0f}};
+      const std::string saved = stateAfterABlock(setup, tempo);
+      std::ofstream(stateFile) << saved;
+      aboveOne += savedValue(saved, 7) > 1.0f ? 1 : 0;
+
+      PluginSetup loading;
+      loading.plugin = kPlugin;
+      loading.stateFile = stateFile;
+      EXPECT_EQ(stateAfterABlock(loading, tempo), saved);
+      std::vector<std::string> settings;
+      for (const ParameterSetting& p : setup.parameters) {
+        char value[32];
+        std::snprintf(value, sizeof value, "%.9g", static_cast<double>(p.value));
+        settings.insert(settings.end(), {"--param", p.key + "=" + value});
+      }
+      expectSameRender(folder, settings, std::to_string(tempo), stateFile);
+    }
+  }
+  EXPECT_GT(aboveOne, 0) << "no division took Max Delay above 1";
+}
+
+// Every parameter at the same value, from 0 through the smallest floats to
+// 1: saved by a render, it loads back into the same state and samples.
+TEST_F(VsthostBrassvelour, ValuesAcrossTheRangeSaveAndLoadBackTheSame) {
+  writeAudio(folder.file("in.wav"), click(2, 44100, 0.2, 0.01));
+  const std::string first = folder.file("first.state");
+  const std::string second = folder.file("second.state");
+  for (const char* value : {"0", "1e-40", "1.1754944e-38", "1e-7", "0.3", "0.99999994", "1"}) {
+    SCOPED_TRACE(value);
+    std::vector<std::string> settings;
+    for (int index = 0; index < 11; ++index) {
+      settings.insert(settings.end(), {"--param", std::to_string(index) + "=" + value});
+    }
+    std::vector<std::string> saving = {"info", kPlugin, "--save-state", first};
+    saving.insert(saving.end(), settings.begin(), settings.end());
+    ASSERT_EQ(runVsthost(saving).exitCode, 0);
+    const RunResult again = runVsthost({"info", kPlugin, "--state", first, "--save-state", second});
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(readTextFile(second), readTextFile(first));
+    expectSameRender(folder, settings, "120", first);
+    if (std::string(value) == "1e-40") {
+      EXPECT_NE(readTextFile(first).find("parameter 0 9.9999461e-41 FeedBack\n"),
+                std::string::npos);
+    }
+  }
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# check_manual_page.sh VSTHOST MANPAGE
+# check_manual_page.sh VSTHOST MANPAGE [PLUGIN]
 # The manual page documents exactly the commands and options that vsthost's
-# own help lists, carries the program's version, and renders without warnings.
+# own help lists, carries the program's version, and renders without warnings;
+# given Brassvelour's plug-in, its state file example loads as printed.
 set -euo pipefail
 vsthost=$1
 page=$2
+plugin=${3:-}
 status=0
 fail() { echo "FAIL: $*" >&2; status=1; }
 
@@ -44,5 +46,21 @@ if command -v groff >/dev/null; then
   warnings=$(groff -man -ww -z -Tutf8 "$page" 2>&1)
   [ -z "$warnings" ] || fail "groff warns: $warnings"
 fi
+# The state file printed under STATE FILES, with groff's escapes undone.
+if [ -n "$plugin" ]; then
+  example=$(mktemp)
+  trap 'rm -f "$example"' EXIT
+  awk '/^\.SH /{ inside = ($2 == "STATE") } inside' "$page" |
+    awk '/^\.fi/{ exit } shown { print } /^\.nf/{ shown = 1 }' |
+    sed -e 's/\\-/-/g' -e 's/\\&//g' >"$example"
+  [ -s "$example" ] || fail "the page shows no state file under STATE FILES"
+  program=$(sed -n 's/^program [0-9]* //p' "$example")
+  if ! shown=$("$vsthost" info "$plugin" --state "$example" 2>&1); then
+    fail "vsthost refuses the STATE FILES example: $shown"
+  elif ! grep -qF "$program" <<<"$shown"; then
+    fail "the STATE FILES example's program '$program' is not what vsthost shows: $shown"
+  fi
+fi
+
 [ $status -eq 0 ] && echo "manual page matches vsthost $version"
 exit $status

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "test_signals.h"
+#include "tools/host/printable_text.h"
 #include "vsthost_runner.h"
 
 namespace {
@@ -150,6 +151,18 @@ TEST(VsthostErrors, EachMistakeGivesOneLineAndNoOutput) {
        {},
        1,
        "cannot write " + loop + ": Too many levels of symbolic links"},
+      // A quoted argument or file name cannot send the terminal commands.
+      {"control bytes in an argument",
+       {"render", PROBE_PLUGIN, in, out, "--param", "\x1b]0;title\x07=0.5"},
+       {},
+       1,
+       "no parameter named '\\x1b]0;title\\x07'"},
+      {"control bytes in a command", {"\x1b]0;title\x07"}, {}, 2, "'\\x1b]0;title\\x07'"},
+      {"control bytes in a file name",
+       {"render", PROBE_PLUGIN, folder.file("\x1b]0;title\x07.wav"), out},
+       {},
+       1,
+       "no such file: " + folder.file("\\x1b]0;title\\x07.wav")},
       // The probe would write its log into the folder if it were loaded.
       {"gui without a display",
        {"gui", PROBE_PLUGIN, "--play", folder.file("none.wav")},
@@ -162,13 +175,33 @@ TEST(VsthostErrors, EachMistakeGivesOneLineAndNoOutput) {
     const RunResult run = runVsthost(mistake.args, mistake.env);
     EXPECT_EQ(run.exitCode, mistake.exitCode);
     EXPECT_EQ(run.err.rfind("vsthost: ", 0), 0u) << run.err;
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(std::count_if(run.err.begin(), run.err.end(),
+                            [](char c) { return static_cast<unsigned char>(c) < 0x20; }),
+              1)
+        << "one line, no other control bytes: " << run.err;
     EXPECT_NE(run.err.find(mistake.message), std::string::npos) << run.err;
     EXPECT_TRUE(run.out.empty()) << run.out;
     EXPECT_FALSE(fileExists(out));
     EXPECT_EQ(folder.entries().size(), filesBefore) << "something was left in the output folder";
   }
   EXPECT_TRUE(std::filesystem::is_symlink(loop));
+}
+
+// Text in messages: UTF-8 names as they are; control bytes, the C1 controls
+// and bytes that are not UTF-8 escaped.
+TEST(VsthostErrors, PrintableTextEscapesWhatATerminalWouldObey) {
+  EXPECT_EQ(printable("caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb5"),
+            "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb5");
+  EXPECT_EQ(printable(std::string("\x1b]0;t\x07 \t\n\x7f\0", 11)),
+            "\\x1b]0;t\\x07 \\x09\\x0a\\x7f\\x00");
+  // CSI as a C1 control, a lone continuation byte, an overlong slash, a
+  // surrogate, a cut-off sequence.
+  EXPECT_EQ(printable("\xc2\x9b"
+                      "2J \x80 \xc0\xaf \xed\xa0\x80 \xe2\x82"),
+            "\\xc2\\x9b2J \\x80 \\xc0\\xaf \\xed\\xa0\\x80 \\xe2\\x82");
+  // A plug-in's Latin-1 text: the degree sign and e acute as characters; the
+  // C1 range is still escaped.
+  EXPECT_EQ(printable("0 \xb0 caf\xe9 \x9b", NonUtf8::kLatin1), "0 \xc2\xb0 caf\xc3\xa9 \\x9b");
 }
 
 TEST(VsthostErrors, HelpAndVersionAreNotErrors) {

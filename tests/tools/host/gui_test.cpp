@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <regex>
 #include <thread>
@@ -104,6 +105,23 @@ TEST_F(VsthostGui, SavesTheStateTheEditorLeavesWhenTheWindowCloses) {
   EXPECT_EQ(readTextFile(state),
             "vsthost-state 1\nplugin 0x50726265 Probe\nprogram 0 Unity\n"
             "parameter 0 0.75 Gain\nparameter 1 0.125 Offset\n");
+}
+
+// Ctrl-C or a TERM ends the editor with the status shells give a process
+// ended by that signal, and the state is kept only when the window closes.
+TEST_F(VsthostGui, ASignalEndsItWithItsStatusAndSavesNoState) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    const std::string state = folder.file("signalled.state");
+    const pid_t pid = startVsthost({"gui", PROBE_PLUGIN, "--save-state", state},
+                                   {{"DISPLAY", xvfb.name()}}, out, err);
+    XClient x(xvfb.name());
+    ASSERT_NE(x.waitForWindow("Probe - vsthost", 10.0), 0u) << readTextFile(err);
+    kill(pid, signal);
+    EXPECT_EQ(waitFor(pid, 10.0), 128 + signal) << readTextFile(err);
+    EXPECT_FALSE(fileExists(state));
+    EXPECT_NE(readTextFile(err).find("vsthost: interrupted; no state was saved\n"),
+              std::string::npos);
+  }
 }
 
 TEST_F(VsthostGui, GestureTextIsReadAfterThePluginProcessedTheChange) {

@@ -13,7 +13,7 @@ TEST(VsthostInfo, ShowsIdentityFlagsParametersProgramsAndCapabilities) {
         "Unique id:      Prbe (0x50726265)\n", "Category:       Effect (1)\n",
         "Flags:          HasEditor CanReplacing (0x00000011)\n", "Inputs:         2\n",
         "Outputs:        2\n", "Initial delay:  0 samples\n", "   0  Gain = 1.000 x  [0.500000]\n",
-        "   1  Offset = 0.000 \xb0  [0.000000]\n", "   0  Unity\n", "   1  Silent\n",
+        "   1  Offset = 0.000 \xc2\xb0  [0.000000]\n", "   0  Unity\n", "   1  Silent\n",
         "  receiveVstEvents: yes\n", "  receiveVstTimeInfo: yes\n", "  offline: no\n"}) {
     EXPECT_NE(run.out.find(expected), std::string::npos) << "missing: " << expected << run.out;
   }

@@ -82,17 +82,35 @@ TEST(VsthostOutputFile, ReplacedFileKeepsItsPermissionsAndOwnersWhileOtherNamesK
   EXPECT_EQ(statusOf(fresh).st_mode & 07777, 0666u & ~umaskNow);
 }
 
+// How the sweep tests run vsthost: as this user, or through a command that
+// runs it as another (`as` then comes before the program).
+struct Runner {
+  std::vector<std::string> as;
+  Environment env;
+  std::vector<std::string> command(const std::vector<std::string>& args) const {
+    std::vector<std::string> argv = as;
+    argv.push_back(VSTHOST_EXE);
+    argv.insert(argv.end(), args.begin(), args.end());
+    return argv;
+  }
+};
+
 // Starts a render made slow (20 ms a block) where unnamed files are not
 // possible, and waits until it is writing its output.
-pid_t startSlowRender(const std::string& in, const std::string& out, const std::string& log,
-                      const Environment& env) {
-  Environment slow = env;
+pid_t startSlowRender(const Runner& runner, const std::string& in, const std::string& out,
+                      const std::string& log) {
+  Environment slow = runner.env;
   slow.insert(slow.end(), {{"VSTHOST_PROBE_SLOW_MS", "20"}, {"VSTHOST_PROBE_LOG", log}});
-  const pid_t pid = startVsthost({"render", PROBE_PLUGIN, in, out, "--tail", "0"}, slow,
-                                 "/dev/null", "/dev/null");
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (readTextFile(log).find("block 5120 ") == std::string::npos &&
-         std::chrono::steady_clock::now() < deadline) {
+  const pid_t pid = startProcess(runner.command({"render", PROBE_PLUGIN, in, out, "--tail", "0"}),
+                                 slow, "/dev/null", "/dev/null");
+  EXPECT_GT(pid, 0);
+  // A loaded machine may take long to start it: wait for the log, not a time.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (readTextFile(log).find("block 5120 ") == std::string::npos) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ADD_FAILURE() << "the render into " << out << " did not get going";
+      break;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return pid;
@@ -110,22 +128,24 @@ std::vector<std::string> partialFilesOf(const ScratchFolder& folder, const std::
 
 // Where unnamed files are not possible, a killed render leaves a partial file
 // with a recognisable name; the next render into the folder removes it, and
-// nothing else: not a render still running, not files that only look alike.
-TEST(VsthostOutputFile, PartialFileOfAKilledRenderIsRemovedByTheNextRenderThere) {
-  ScratchFolder folder;
+// nothing else: not a render still running, not another user's partial
+// file (`othersPartial`, named as one), not files that only look alike.
+void sweepRemovesOnlyAbandonedPartialFiles(const Runner& runner, const ScratchFolder& folder,
+                                           const std::string& othersPartial) {
   const std::string in = folder.file("in.wav");
   const std::string shortIn = folder.file("short.wav");
   const std::string out = folder.file("out.wav");
   writeAudio(in, silence(2, kRate, 10.0));
   writeAudio(shortIn, silence(2, kRate, 2.0));
   std::ofstream(out) << "previous render";
+  Runner noTmpfile = runner;
   const char* asanOptions = std::getenv("ASAN_OPTIONS");
-  const Environment noTmpfile = {
-      {"LD_PRELOAD", NO_TMPFILE_SHIM},
-      {"ASAN_OPTIONS",
-       std::string(asanOptions != nullptr ? asanOptions : "") + ":verify_asan_link_order=0"}};
+  noTmpfile.env.insert(noTmpfile.env.end(),
+                       {{"LD_PRELOAD", NO_TMPFILE_SHIM},
+                        {"ASAN_OPTIONS", std::string(asanOptions != nullptr ? asanOptions : "") +
+                                             ":verify_asan_link_order=0"}});
 
-  const pid_t killed = startSlowRender(in, out, folder.file("killed.log"), noTmpfile);
+  const pid_t killed = startSlowRender(noTmpfile, in, out, folder.file("killed.log"));
   kill(killed, SIGKILL);
   ASSERT_EQ(waitFor(killed, 10.0), 128 + SIGKILL);
   EXPECT_EQ(readTextFile(out), "previous render");
@@ -134,8 +154,11 @@ TEST(VsthostOutputFile, PartialFileOfAKilledRenderIsRemovedByTheNextRenderThere)
   EXPECT_GT(fs::file_size(folder.file(leftovers[0])), 0u);
 
   const pid_t running =
-      startSlowRender(shortIn, folder.file("take.wav"), folder.file("running.log"), noTmpfile);
+      startSlowRender(noTmpfile, shortIn, folder.file("take.wav"), folder.file("running.log"));
   ASSERT_EQ(partialFilesOf(folder, "take.wav").size(), 1u) << "the running render's partial file";
+  // Held where it is (its lock with it) until the next render has swept the
+  // folder: on a loaded machine it could otherwise finish first.
+  ASSERT_EQ(kill(running, SIGSTOP), 0);
   const std::vector<std::string> lookalikes = {".out.wav.a1b2c3", "out.wav.vsthost-partial-abcdef",
                                                ".out.wav.vsthost-partial-abc",
                                                ".out.wav.vsthost-partial-abcdefg"};
@@ -143,7 +166,9 @@ TEST(VsthostOutputFile, PartialFileOfAKilledRenderIsRemovedByTheNextRenderThere)
   fs::create_directory(folder.file(".dir.vsthost-partial-abcdef"));
   fs::create_symlink("in.wav", folder.file(".link.vsthost-partial-abcdef"));
 
-  const RunResult next = runVsthost({"render", PROBE_PLUGIN, in, out, "--tail", "0"}, noTmpfile);
+  const ProcessResult next = runProcess(
+      noTmpfile.command({"render", PROBE_PLUGIN, in, out, "--tail", "0"}), noTmpfile.env, 300.0);
+  kill(running, SIGCONT);
   ASSERT_EQ(next.exitCode, 0) << next.err;
   EXPECT_EQ(readAudio(out).frames(), 10 * kRate);
   EXPECT_FALSE(fileExists(folder.file(leftovers[0])));
@@ -151,11 +176,78 @@ TEST(VsthostOutputFile, PartialFileOfAKilledRenderIsRemovedByTheNextRenderThere)
   for (const std::string& name : lookalikes) EXPECT_EQ(readTextFile(folder.file(name)), "keep");
   EXPECT_TRUE(fs::is_directory(folder.file(".dir.vsthost-partial-abcdef")));
   EXPECT_TRUE(fs::is_symlink(folder.file(".link.vsthost-partial-abcdef")));
+  if (!othersPartial.empty()) {
+    EXPECT_EQ(readTextFile(folder.file(othersPartial)), "theirs");
+  }
 
-  EXPECT_EQ(waitFor(running, 20.0), 0);
+  EXPECT_EQ(waitFor(running, 60.0), 0);
   EXPECT_EQ(readAudio(folder.file("take.wav")).frames(), 2 * kRate);
-  // in, short, out, take, two logs, four lookalikes, the folder and the link.
-  EXPECT_EQ(folder.entries().size(), 12u);
+  // in, short, out, take, two logs, four lookalikes, the folder and the link
+  // (and the other user's partial file).
+  EXPECT_EQ(folder.entries().size(), othersPartial.empty() ? 12u : 13u);
+}
+
+// A partial file of another user that no render holds: a render of this
+// user must leave it. Empty when this user cannot
+// give a file away.
+std::string othersPartialFile(const ScratchFolder& folder, uid_t owner, gid_t group) {
+  const std::string name = ".theirs.wav.vsthost-partial-Other1";
+  std::ofstream(folder.file(name)) << "theirs";
+  // Open to all: only its owner tells that it is not this user's to sweep.
+  chmod(folder.file(name).c_str(), 0666);
+  if (chown(folder.file(name).c_str(), owner, group) == 0) return name;
+  fs::remove(folder.file(name));
+  return "";
+}
+
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNogroup = 65534;
+
+TEST(VsthostOutputFile, PartialFileOfAKilledRenderIsRemovedByTheNextRenderThere) {
+  ScratchFolder folder;
+  const std::string others = othersPartialFile(folder, kNobody, kNogroup);
+  sweepRemovesOnlyAbandonedPartialFiles(Runner{}, folder, others);
+}
+
+// The same as an unprivileged user (the suite often runs as root, who may
+// open and lock any file): when running as root, vsthost runs as nobody, and
+// a partial file of root's stands for another user's.
+TEST(VsthostOutputFile, PartialFileOfAKilledRenderIsRemovedAlsoForAnUnprivilegedUser) {
+  if (geteuid() != 0) GTEST_SKIP() << "not root: the test above already runs unprivileged";
+  if (!programInstalled("setpriv")) GTEST_SKIP() << "setpriv is not installed (util-linux)";
+  const Runner nobody{{"setpriv", "--reuid=" + std::to_string(kNobody),
+                       "--regid=" + std::to_string(kNogroup), "--clear-groups", "--"},
+                      {}};
+  ScratchFolder folder;
+  const std::vector<std::string> reach = {"test",       "-x", VSTHOST_EXE, "-a",           "-r",
+                                          PROBE_PLUGIN, "-a", "-r",        NO_TMPFILE_SHIM};
+  std::vector<std::string> probe = nobody.as;
+  probe.insert(probe.end(), reach.begin(), reach.end());
+  if (runProcess(probe).exitCode != 0) GTEST_SKIP() << "nobody cannot reach the build's files";
+  ASSERT_EQ(chmod(folder.file("").c_str(), 0777), 0);
+  const std::string others = othersPartialFile(folder, 0, 0);
+  sweepRemovesOnlyAbandonedPartialFiles(nobody, folder, others);
+}
+
+// Naming an unnamed file goes through /proc. In a root without it (a bare
+// chroot, some containers) the output is written under a partial name
+// instead, and the render and the saved state arrive all the same.
+TEST(VsthostOutputFile, WithoutProcTheOutputsAreWrittenUnderAPartialName) {
+  const std::string hideProc = "unshare -m sh -c 'mount -t tmpfs none /proc && exec \"$0\" \"$@\"'";
+  if (runShell(hideProc + " true 2> /dev/null") != 0) {
+    GTEST_SKIP() << "no private mount namespace here (unshare -m needs privileges)";
+  }
+  ScratchFolder folder;
+  writeAudio(folder.file("in.wav"), ramp(2, kRate, 0.5));
+  const std::string err = folder.file("err.txt");
+  const int status =
+      runShell(hideProc + " \"$VSTHOST\" render '" PROBE_PLUGIN "' '" + folder.file("in.wav") +
+               "' '" + folder.file("out.wav") + "' --tail 0 --save-state '" +
+               folder.file("s.state") + "' > /dev/null 2> '" + err + "'");
+  ASSERT_EQ(status, 0) << readTextFile(err);
+  EXPECT_EQ(readAudio(folder.file("out.wav")).frames(), kRate / 2);
+  EXPECT_EQ(readTextFile(folder.file("s.state")).rfind("vsthost-state 1\n", 0), 0u);
+  EXPECT_EQ(folder.entries().size(), 4u);  // in, out, the state and err.txt: no partial file
 }
 
 // What soxi says about a file on stderr, and its length in samples.

@@ -13,8 +13,9 @@
 // VSTHOST_PROBE_MONO=1 has one input (fed to both outputs),
 // VSTHOST_PROBE_NO_EDITOR=1 leaves the editor out,
 // VSTHOST_PROBE_LAGGING_DISPLAY=1 shows Gain's text as of the last processed
-// block (as plug-ins do that work their texts out while processing), and
-// VSTHOST_PROBE_ACCUMULATING=1 offers only the old accumulating process call.
+// block (as plug-ins do that work their texts out while processing),
+// VSTHOST_PROBE_ACCUMULATING=1 offers only the old accumulating process call,
+// and VSTHOST_PROBE_NAN_GAIN=1 reports Gain as NaN.
 // The editor is a coloured X11 child window that asks the host to grow it on
 // its first idle and performs one automation gesture on its tenth.
 #include <X11/Xlib.h>
@@ -29,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "host/vst_abi.h"
@@ -54,6 +56,7 @@ struct Probe {
   std::atomic<float> params[kNumParams] = {0.5f, 0.0f};
   std::atomic<float> processedGain{0.5f};
   bool laggingDisplay = false;
+  bool nanGain = false;
   int program = 0;
   std::int64_t framesDone = 0;
   std::FILE* log = nullptr;
@@ -253,6 +256,7 @@ void setParameter(AEffect* effect, VstInt32 index, float value) {
 
 float getParameter(AEffect* effect, VstInt32 index) {
   Probe* p = probeOf(effect);
+  if (index == 0 && p->nanGain) return std::numeric_limits<float>::quiet_NaN();
   return index >= 0 && index < kNumParams ? p->params[index].load() : 0.0f;
 }
 
@@ -322,6 +326,7 @@ extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMa
   if (std::getenv("VSTHOST_PROBE_NO_EDITOR") != nullptr) e.flags &= ~effFlagsHasEditor;
   if (std::getenv("VSTHOST_PROBE_MONO") != nullptr) e.numInputs = 1;
   p->laggingDisplay = std::getenv("VSTHOST_PROBE_LAGGING_DISPLAY") != nullptr;
+  p->nanGain = std::getenv("VSTHOST_PROBE_NAN_GAIN") != nullptr;
   if (const char* nan = std::getenv("VSTHOST_PROBE_NAN_FROM")) p->nanFromFrame = std::atoll(nan);
   e.process = processAccumulating;
   if (std::getenv("VSTHOST_PROBE_ACCUMULATING") != nullptr) {

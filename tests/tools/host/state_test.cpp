@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "test_signals.h"
 #include "vsthost_runner.h"
@@ -43,6 +45,37 @@ TEST(VsthostState, SavesProgramNameAndEveryParameterAndLoadsThemBack) {
             std::string(kProbeState).replace(std::string(kProbeState).find("0.125"), 5, "0.5"));
 }
 
+// What a plug-in reports is kept and given back as it was: the smallest
+// floats (written with an exponent that underflows on reading) and values
+// outside [0, 1]. A value no file can hold back is refused on saving.
+TEST(VsthostState, TinyAndOutOfRangeValuesComeBackAsTheyWereAndNaNIsNotSaved) {
+  ScratchFolder folder;
+  for (const char* values : {"9.9999461e-41 1.40129846e-45", "1.17549435e-38 1.125", "0 -0.25"}) {
+    std::istringstream words(values);
+    std::string gain;
+    std::string offset;
+    words >> gain >> offset;
+    const std::string text =
+        "vsthost-state 1\nplugin 0x50726265 Probe\nprogram 1 Silent\n"
+        "parameter 0 " +
+        gain + " Gain\nparameter 1 " + offset + " Offset\n";
+    const std::string state = folder.file("s.state");
+    const std::string again = folder.file("again.state");
+    writeTextFile(state, text);
+    const RunResult run =
+        runVsthost({"info", PROBE_PLUGIN, "--state", state, "--save-state", again});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(readTextFile(again), text);
+  }
+  const std::string nan = folder.file("nan.state");
+  const RunResult run =
+      runVsthost({"info", PROBE_PLUGIN, "--save-state", nan}, {{"VSTHOST_PROBE_NAN_GAIN", "1"}});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("the plug-in reports parameter 0 (Gain) as NaN"), std::string::npos)
+      << run.err;
+  EXPECT_FALSE(fileExists(nan));
+}
+
 TEST(VsthostState, RenderFromASavedStateIsBitIdentical) {
   ScratchFolder folder;
   writeAudio(folder.file("in.wav"), ramp(2, 48000, 0.3));
@@ -76,8 +109,17 @@ TEST(VsthostState, RefusesFilesThatDoNotFitAndChangesNothing) {
       {replaced("parameter 1 0.125 Offset\n", ""), "holds 1 parameters"},
       {replaced("parameter 1 0.125 Offset\n", "parameter 0 0.5 Gain\n"), "appears twice"},
       {replaced("parameter 0 0.300000012 Gain\n", ""), "lacks parameter 0"},
-      {replaced("0.125", "1.5"), "line 5: bad parameter value '1.5'"},
+      {replaced("0.125", "1e39"), "line 5: bad parameter value '1e39'"},
       {replaced("0.125", "nan"), "bad parameter value 'nan'"},
+      // A NUL byte is no number, before another or alone.
+      {replaced("0.125", std::string("\0", 1) + "0.125"), "bad parameter value '\\x000.125'"},
+      {replaced(" 0.125", std::string(" \0", 2)), "bad parameter value '\\x00'"},
+      {replaced("program 1", std::string("program \0", 9) + "1"), "bad program '\\x001'"},
+      {replaced("parameter 1", std::string("parameter \0", 11) + "1"),
+       "bad parameter index '\\x001'"},
+      {replaced("0.125", "\t0.125"), "bad parameter value '\\x090.125'"},
+      // Quoted control bytes are shown, not sent to the terminal.
+      {replaced("Offset", "\x1b]0;title\x07"), "parameter 1 is '\\x1b]0;title\\x07' there"},
       {replaced("1 0.125 Offset", "1 0.125 Drive"), "parameter 1 is 'Drive' there"},
       {replaced("program 1", "program 7"), "selects program 7"},
       {replaced("program 1 Silent\n", ""), "lacks its 'program' line"},
@@ -99,6 +141,10 @@ TEST(VsthostState, RefusesFilesThatDoNotFitAndChangesNothing) {
     EXPECT_EQ(run.exitCode, 1) << message;
     EXPECT_NE(run.err.find(message), std::string::npos)
         << "want '" << message << "' in " << run.err;
+    EXPECT_EQ(std::count_if(run.err.begin(), run.err.end(),
+                            [](char c) { return static_cast<unsigned char>(c) < 0x20; }),
+              1)
+        << "only the line's end: " << run.err;
     EXPECT_EQ(readTextFile(log).find("program"), std::string::npos) << message;
     EXPECT_FALSE(fileExists(folder.file("out.wav"))) << message;
     EXPECT_EQ(readTextFile(kept), "old\n") << message;

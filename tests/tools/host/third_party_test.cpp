@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "direct_drive.h"
 #include "test_signals.h"
@@ -25,7 +30,39 @@ std::string unusable(const char* plugin) {
   return "";
 }
 
-TEST(VsthostThirdParty, InfoOnDistrhoAndLspPlugins) {
+// Each test gives the plug-ins (and vsthost) a home of their own: the LSP
+// plug-ins write their settings under ~/.config, which must not be the
+// user's running the tests.
+class VsthostThirdParty : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : kHomeVariables) {
+      const char* value = std::getenv(name);
+      saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+    setenv("HOME", home.file("").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", home.file(".config").c_str(), 1);
+    setenv("XDG_DATA_HOME", home.file(".local/share").c_str(), 1);
+    setenv("XDG_CACHE_HOME", home.file(".cache").c_str(), 1);
+    setenv("XDG_STATE_HOME", home.file(".local/state").c_str(), 1);
+  }
+  void TearDown() override {
+    for (const auto& [name, value] : saved) {
+      if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
+  }
+
+  static constexpr const char* kHomeVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                                                   "XDG_CACHE_HOME", "XDG_STATE_HOME"};
+  ScratchFolder home;
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+};
+
+TEST_F(VsthostThirdParty, InfoOnDistrhoAndLspPlugins) {
   int tried = 0;
   for (const auto& [plugin, name] :
        {std::pair{kFreeverb, "MaFreeverb"}, std::pair{kThreeBandEq, "3 Band EQ"},
@@ -45,7 +82,7 @@ TEST(VsthostThirdParty, InfoOnDistrhoAndLspPlugins) {
   if (tried == 0) GTEST_SKIP() << "none of the third-party plug-ins is installed";
 }
 
-TEST(VsthostThirdParty, RenderThroughAReverbMatchesDrivingItDirectly) {
+TEST_F(VsthostThirdParty, RenderThroughAReverbMatchesDrivingItDirectly) {
   if (const std::string why = unusable(kFreeverb); !why.empty()) GTEST_SKIP() << why;
   ScratchFolder folder;
   const Audio input = click(1, 44100, 0.5, 0.05);
@@ -72,7 +109,7 @@ TEST(VsthostThirdParty, RenderThroughAReverbMatchesDrivingItDirectly) {
   }
 }
 
-TEST(VsthostThirdParty, RenderThroughAnLspDelayShiftsTheSignal) {
+TEST_F(VsthostThirdParty, RenderThroughAnLspDelayShiftsTheSignal) {
   if (const std::string why = unusable(kLspDelay); !why.empty()) GTEST_SKIP() << why;
   ScratchFolder folder;
   writeAudio(folder.file("in.wav"), click(2, 48000, 0.5, 0.1));

@@ -1,4 +1,4 @@
-// Loads a plug-in's shared object the way a DAW does: dlopen, then look the
+// Loads a plug-in's shared object the way a DAW does (dlopen, LoadLibrary), then looks the
 // entry point up by name.
 #pragma once
 

@@ -1,6 +1,11 @@
 // Sizes of the panel's bitmaps and where the editor places the controls that
-// show them (frame pixels, top-left corners). The art is drawn around these
-// positions: labels, bezels and legends sit beside the controls, never under.
+// show them (points, top-left corners). The editor lays its panel out from
+// this table and the build's art generator draws the pictures around it:
+// labels, bezels and legends sit beside the controls, never under.
+//
+// Every position, size and image edge is a whole number of device pixels at
+// each scale (1, 1.5 and 2): even, so that 1.5 times it is whole. Only the
+// panel's own height (375) is odd; nothing is drawn against its bottom edge.
 #pragma once
 
 namespace art {
@@ -44,33 +49,33 @@ inline constexpr int kSliderHandleWidth = 24;
 inline constexpr int kSliderHandleHeight = kSliderHeight;
 
 // Two-state buttons: the off (or first) state above the on (or second) state.
-inline constexpr int kButtonHeight = 15;
+inline constexpr int kButtonHeight = 16;
 inline constexpr int kSyncButtonWidth = 44;
 inline constexpr int kModeButtonWidth = 72;
 
 // Splash; its click strips are fixed in its own coordinates.
-inline constexpr int kSplashWidth = 398;
-inline constexpr int kSplashHeight = 100;
-inline constexpr Box kDonateStrip{15, 28, 368, 10};
-inline constexpr Box kCloseStrip{15, 48, 368, 10};
+inline constexpr int kSplashWidth = 396;
+inline constexpr int kSplashHeight = 102;
+inline constexpr Box kDonateStrip{16, 28, 368, 10};
+inline constexpr Box kCloseStrip{16, 48, 368, 10};
 
 // Control positions on the panel.
-inline constexpr Point kDelayKnob{209, 95};
-inline constexpr Point kMaxKnob{350, 149};
-inline constexpr Point kFeedbackKnob{350, 79};
-inline constexpr Point kITimeKnob{120, 149};
-inline constexpr Point kCutoffKnob{40, 79};
-inline constexpr Point kResonanceKnob{120, 79};
-inline constexpr Point kSaturationKnob{40, 149};
-inline constexpr Point kSlider{30, 355};
-inline constexpr Point kInMeter{458, 65};
-inline constexpr Point kOutMeter{478, 65};
-inline constexpr Point kSyncButton{325, 27};
-inline constexpr Point kModeButton{210, 27};
+inline constexpr Point kDelayKnob{210, 96};
+inline constexpr Point kMaxKnob{350, 150};
+inline constexpr Point kFeedbackKnob{350, 80};
+inline constexpr Point kITimeKnob{120, 150};
+inline constexpr Point kCutoffKnob{40, 80};
+inline constexpr Point kResonanceKnob{120, 80};
+inline constexpr Point kSaturationKnob{40, 150};
+inline constexpr Point kSlider{30, 356};
+inline constexpr Point kInMeter{458, 66};
+inline constexpr Point kOutMeter{478, 66};
+inline constexpr Point kSyncButton{326, 28};
+inline constexpr Point kModeButton{210, 28};
 // Drawn by the toolkit as black boxes with white text.
-inline constexpr Box kResolutionMenu{375, 27, 50, 15};
-inline constexpr Box kDelayReadout{210, 195, 80, 10};
-inline constexpr Box kMaxReadout{340, 195, 60, 10};
+inline constexpr Box kResolutionMenu{376, 28, 50, 16};
+inline constexpr Box kDelayReadout{210, 196, 80, 10};
+inline constexpr Box kMaxReadout{340, 196, 60, 10};
 
 inline constexpr Box smallKnobBox(Point at) { return {at.x, at.y, kSmallKnobSize, kSmallKnobSize}; }
 inline constexpr Box delayKnobBox() {
