@@ -62,8 +62,4 @@ class CFramePlatform {
   // The window system's id of the frame's own window, for hosts that embed
   // it by id; 0 when there is none.
   virtual std::uintptr_t nativeWindow() const { return 0; }
-  // The file descriptor that becomes readable when the window system has
-  // events for the frame, for hosts that watch it instead of idling; -1 when
-  // there is none.
-  virtual int eventDescriptor() const { return -1; }
 };

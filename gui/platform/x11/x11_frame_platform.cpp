@@ -441,7 +441,3 @@ void X11FramePlatform::handleKey(const xcb_key_press_event_t& key, bool down) {
 void X11FramePlatform::setKeyboardFocus(bool wanted) {
   if (usable() && keyboardFocus) keyboardFocus->setWanted(wanted);
 }
-
-int X11FramePlatform::eventDescriptor() const {
-  return connection ? xcb_get_file_descriptor(connection) : -1;
-}

@@ -46,7 +46,6 @@ class X11FramePlatform : public CFramePlatform {
   void releasePointer() override;
   void setKeyboardFocus(bool wanted) override;
   std::uintptr_t nativeWindow() const override { return window; }
-  int eventDescriptor() const override;
 
   xcb_window_t windowId() const { return window; }
   // A host's X library told us events are waiting (its event procedure).
