@@ -11,6 +11,7 @@
 #include <fstream>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "child_process.h"
 #include "scratch_files.h"
@@ -36,6 +37,21 @@ void pause(int milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
+// vsthost showing the CLAP editor on `server`, with `extra` options; the
+// host's window once it is there (0 when it never came).
+xcb_window_t startEditor(XTestServer& server, XTestClient& x, const std::string& config,
+                         const std::vector<std::string>& extra, const std::string& out,
+                         pid_t& vsthost) {
+  std::vector<std::string> argv = {VSTHOST_EXE, "gui", CLAP_PLUGIN};
+  argv.insert(argv.end(), extra.begin(), extra.end());
+  vsthost = startProcess(argv, {{"DISPLAY", server.displayName()}, {"XDG_CONFIG_HOME", config}},
+                         out, out + ".err");
+  xcb_window_t window = 0;
+  for (int i = 0; i < 200 && !window && vsthost > 0; ++i, pause(50))
+    window = x.findWindow("Brassvelour - vsthost");
+  return window;
+}
+
 class ClapEditor : public ::testing::TestWithParam<int> {};
 
 TEST_P(ClapEditor, OpensEmbeddedTakesADragAndAMenuChoiceAndClosesWithTheWindow) {
@@ -48,15 +64,9 @@ TEST_P(ClapEditor, OpensEmbeddedTakesADragAndAMenuChoiceAndClosesWithTheWindow) 
   std::filesystem::create_directories(config + "/brassvelour");
   if (scale == 2) std::ofstream(config + "/brassvelour/editor.conf") << "scale=2\n";
   const std::string out = scratch.file("out.txt");
-  const pid_t vsthost = startProcess(
-      {VSTHOST_EXE, "gui", CLAP_PLUGIN, "--close-after", "8"},
-      {{"DISPLAY", server.displayName()}, {"XDG_CONFIG_HOME", config}}, out, out + ".err");
-  ASSERT_GT(vsthost, 0);
-
   XTestClient x(server.displayName());
-  xcb_window_t window = 0;
-  for (int i = 0; i < 200 && !window; ++i, pause(50))
-    window = x.findWindow("Brassvelour - vsthost");
+  pid_t vsthost = -1;
+  const xcb_window_t window = startEditor(server, x, config, {"--close-after", "8"}, out, vsthost);
   ASSERT_NE(window, 0u) << readText(out + ".err");
   xcb_window_t editor = 0;
   for (int i = 0; i < 100 && !editor; ++i, pause(50)) editor = x.firstChild(window);
@@ -111,14 +121,10 @@ TEST(ClapEditorTimer, MetersMoveWithoutAnyEventWhilePlaying) {
   const std::string config = scratch.file("config");
   std::filesystem::create_directories(config);
   const std::string out = scratch.file("out.txt");
-  const pid_t vsthost = startProcess(
-      {VSTHOST_EXE, "gui", CLAP_PLUGIN, "--play", input, "--close-after", "6"},
-      {{"DISPLAY", server.displayName()}, {"XDG_CONFIG_HOME", config}}, out, out + ".err");
-  ASSERT_GT(vsthost, 0);
   XTestClient x(server.displayName());
-  xcb_window_t window = 0;
-  for (int i = 0; i < 200 && !window; ++i, pause(50))
-    window = x.findWindow("Brassvelour - vsthost");
+  pid_t vsthost = -1;
+  const xcb_window_t window =
+      startEditor(server, x, config, {"--play", input, "--close-after", "6"}, out, vsthost);
   ASSERT_NE(window, 0u) << readText(out + ".err");
   pause(1000);
   int left = 0;
