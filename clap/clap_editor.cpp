@@ -3,8 +3,6 @@
 #include <cstring>
 
 #include "brassvelour_clap.h"
-#include "gui/core/cframe.h"
-#include "gui/core/cframe_platform.h"
 #include "vorn_brassvelour_editor.h"
 
 std::unique_ptr<ClapEditor> ClapEditor::create(BrassvelourClap& plugin,
@@ -16,6 +14,7 @@ std::unique_ptr<ClapEditor> ClapEditor::create(BrassvelourClap& plugin,
   // resizes its window, or the editor keeps the size until it reopens.
   const clap_host_gui* gui = made->hostGui_;
   const clap_host* host = made->host_;
+  made->editor_.setHostResizesLive(gui && gui->request_resize);
   if (gui && gui->request_resize) {
     effectHost.onSizeRequest([gui, host](int widthPx, int heightPx) {
       return widthPx > 0 && heightPx > 0 &&
@@ -118,9 +117,7 @@ void ClapEditor::pass() {
 }
 
 void ClapEditor::watchDescriptor() {
-  CFrame* frame = editor_.getFrame();
-  CFramePlatform* platform = frame ? frame->getPlatform() : nullptr;
-  const int fd = platform ? platform->eventDescriptor() : -1;
+  const int fd = editor_.getEventDescriptor();
   if (fd == watchedFd_) return;
   if (watchedFd_ >= 0) descriptors_->unregister_fd(host_, watchedFd_);
   watchedFd_ = -1;

@@ -4,30 +4,6 @@
 
 #include "vorn_brassvelour.h"
 
-namespace {
-constexpr VstIntPtr kInterfaceVersion = 2400;
-
-bool canDo(const void* ptr, const char* capability) {
-  return ptr && std::strcmp(static_cast<const char*>(ptr), capability) == 0;
-}
-}  // namespace
-
-void ClapEffectHost::attach(AEffect* effect) { effect->user = this; }
-
-void ClapEffectHost::setTransportTempo(double tempoBpm) {
-  info_.tempo = tempoBpm;
-  info_.flags |= kVstTempoValid;
-  tempoKnown_ = true;
-}
-
-VstTimeInfo* ClapEffectHost::timeInfo() {
-  // Until the transport has told a tempo there is nothing to report: the
-  // effect then uses its own default, as with a VST host that has no time.
-  if (!tempoKnown_) return nullptr;
-  info_.sampleRate = sampleRateHz_;
-  return &info_;
-}
-
 void ClapEffectHost::queue(GestureEvent::Kind kind, VstInt32 index, float value) {
   if (index < 0 || index >= VornBrassvelour::kNumParams) return;
   gestures_.push({kind, static_cast<std::uint32_t>(index), value});
@@ -36,21 +12,14 @@ void ClapEffectHost::queue(GestureEvent::Kind kind, VstInt32 index, float value)
 
 VstIntPtr ClapEffectHost::callback(AEffect* effect, VstInt32 opcode, VstInt32 index,
                                    VstIntPtr value, void* ptr, float opt) {
-  auto* host = effect ? static_cast<ClapEffectHost*>(effect->user) : nullptr;
+  // attach() stored the EffectHost part.
+  auto* base = effect ? static_cast<EffectHost*>(effect->user) : nullptr;
+  auto* host = static_cast<ClapEffectHost*>(base);
   switch (opcode) {
-    case audioMasterVersion:
-      return kInterfaceVersion;
     case audioMasterCanDo:
-      // Asked while the effect is built, before attach: the answer holds for
-      // every instance, since the plug-in always relays the transport.
-      if (canDo(ptr, "sendVstTimeInfo")) return 1;
-      return canDo(ptr, "sizeWindow") && host && host->sizeRequest_ ? 1 : 0;
-    case audioMasterGetTime:
-      return host ? reinterpret_cast<VstIntPtr>(host->timeInfo()) : 0;
-    case audioMasterGetSampleRate:
-      return host ? static_cast<VstIntPtr>(host->sampleRateHz_) : 0;
-    case audioMasterGetCurrentProcessLevel:
-      return kVstProcessLevelRealtime;
+      if (ptr && std::strcmp(static_cast<const char*>(ptr), "sizeWindow") == 0)
+        return host && host->sizeRequest_ ? 1 : 0;
+      break;
     case audioMasterAutomate:
       if (host) host->queue(GestureEvent::Kind::kValue, index, opt);
       return 1;
@@ -63,9 +32,9 @@ VstIntPtr ClapEffectHost::callback(AEffect* effect, VstInt32 opcode, VstInt32 in
       }
       return 1;
     case audioMasterSizeWindow:
-      return host && host->sizeRequest_ && host->sizeRequest_(index, static_cast<int>(value)) ? 1
-                                                                                              : 0;
+      return host && host->sizeRequest_ && host->sizeRequest_(index, static_cast<int>(value));
     default:
-      return 0;
+      break;
   }
+  return EffectHost::callback(effect, opcode, index, value, ptr, opt);
 }

@@ -1,27 +1,19 @@
 // What the effect asks of its host, answered inside the CLAP plug-in: the
-// sample rate, the tempo of the host's transport, and the editor's automation
-// gestures, which go to the plug-in's gesture queue. The effect reaches it
-// through its host callback; the audio thread's questions (time, rate) are
-// answered without allocating or locking.
+// sample rate and the transport's tempo as the LV2 build answers them, and
+// the editor's automation gestures, which wait in the plug-in's gesture queue
+// for the host. The audio thread's questions (time, rate) are answered
+// without allocating or locking.
 #pragma once
 
 #include <functional>
 
+#include "effect_host.h"
 #include "gesture_queue.h"
-#include "vst_abi.h"
 
-class ClapEffectHost {
+class ClapEffectHost : public EffectHost {
  public:
   static VstIntPtr callback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
                             void* ptr, float opt);
-
-  // Makes `effect`'s calls reach this object.
-  void attach(AEffect* effect);
-
-  // The host's transport said this tempo (beats per minute). Kept until the
-  // next one: a stopped transport does not take the tempo back.
-  void setTransportTempo(double tempoBpm);
-  void setSampleRate(float sampleRateHz) { sampleRateHz_ = sampleRateHz; }
 
   GestureQueue& gestures() { return gestures_; }
   // Called on the main thread after the editor queued a gesture event.
@@ -33,12 +25,8 @@ class ClapEffectHost {
   }
 
  private:
-  VstTimeInfo* timeInfo();
   void queue(GestureEvent::Kind kind, VstInt32 index, float value);
 
-  VstTimeInfo info_{};
-  bool tempoKnown_ = false;
-  float sampleRateHz_ = 44100.0f;
   GestureQueue gestures_;
   std::function<void()> queued_;
   std::function<bool(int, int)> sizeRequest_;

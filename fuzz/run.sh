@@ -8,7 +8,7 @@
 #                 target, with a fixed seed (the test command uses this)
 #   --runs N      N inputs each, with a fixed seed
 #   --seconds S   for S seconds each (default: 60)
-# Targets: plugin_calls, image_decoders, vsthost_input (default: all).
+# Targets: plugin_calls, image_decoders, vsthost_input, clap_state (default: all).
 # New inputs the fuzzer finds go to build/fuzz/corpus/<target>/, crashing
 # ones to build/fuzz/artifacts/. Prints each target's executions and rate;
 # exits non-zero when a target failed. Without clang it says so and exits 0.
@@ -29,7 +29,7 @@ while [ $# -gt 0 ]; do
     *) targets+=("$1"); shift ;;
   esac
 done
-[ ${#targets[@]} -gt 0 ] || targets=(plugin_calls image_decoders vsthost_input)
+[ ${#targets[@]} -gt 0 ] || targets=(plugin_calls image_decoders vsthost_input clap_state)
 
 if ! command -v clang++ >/dev/null 2>&1; then
   echo "fuzz: clang++ is not installed; the fuzz targets are skipped"
@@ -48,6 +48,7 @@ options_for() {
     plugin_calls) echo "-max_len=8192 -len_control=0" ;;
     image_decoders) echo "-max_len=65536 -malloc_limit_mb=256" ;;
     vsthost_input) echo "-max_len=4096" ;;
+    clap_state) echo "-max_len=8192" ;;
   esac
 }
 
@@ -58,6 +59,7 @@ smoke_runs_for() {
     plugin_calls) echo 400 ;;
     image_decoders) echo 100000 ;;
     vsthost_input) echo 30000 ;;
+    clap_state) echo 20000 ;;
   esac
 }
 

@@ -21,5 +21,5 @@ sysroot="${BRASSVELOUR_ARM64_SYSROOT:-${XDG_CACHE_HOME:-$HOME/.cache}/brassvelou
 cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/aarch64-linux-gnu.cmake" \
   -DBRASSVELOUR_ARM64_SYSROOT="$sysroot" "$@" >/dev/null
-read -r -a targets <<<"${BRASSVELOUR_ARM64_TARGETS:-Brassvelour vsthost}"
+read -r -a targets <<<"${BRASSVELOUR_ARM64_TARGETS:-Brassvelour brassvelour_clap vsthost}"
 cmake --build "$dir" -j "$(nproc)" --target "${targets[@]}"

@@ -64,21 +64,6 @@ TEST(ClapHosts, VsthostInfoShowsTheClapPluginLikeTheVstOne) {
   EXPECT_EQ(clap.out.find("ms ms"), std::string::npos) << clap.out;
 }
 
-// Drum-like hits, different on the two channels, and a sustained tone.
-Audio testSignal() {
-  constexpr int kRate = 44100;
-  constexpr int kFrames = kRate * 3 / 2;
-  Audio audio{2, kRate, std::vector<float>(2 * kFrames)};
-  for (int i = 0; i < kFrames; ++i) {
-    const double t = static_cast<double>(i % (kRate / 4)) / kRate;
-    const double hit = std::exp(-t * 30.0) * std::sin(2.0 * M_PI * 180.0 * t);
-    const double tone = 0.3 * std::sin(2.0 * M_PI * 440.0 * i / kRate);
-    audio.samples[2 * i] = static_cast<float>(0.8 * hit);
-    audio.samples[2 * i + 1] = static_cast<float>(i > kRate / 2 ? tone : 0.5 * hit);
-  }
-  return audio;
-}
-
 std::size_t differingSamples(const Audio& a, const Audio& b) {
   if (a.samples.size() != b.samples.size()) return std::max(a.samples.size(), b.samples.size());
   std::size_t differing = 0;
@@ -101,7 +86,7 @@ TEST_P(ClapRenders, AreTheVstBuildsBitsAndLv2applys) {
   const auto& [render, block] = GetParam();
   ScratchFolder scratch;
   const std::string input = scratch.file("in.wav");
-  writeAudio(input, testSignal());
+  writeAudio(input, hitsAndTone());
   auto run = [&](const char* plugin, const std::string& out) {
     std::vector<std::string> argv = {
         VSTHOST_EXE, "render", "-q",  plugin,    input,

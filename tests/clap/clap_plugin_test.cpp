@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -67,9 +70,26 @@ struct Events {
   }
 };
 
+// Host extensions a host that can run an editor offers; they do nothing here.
+const void* editorHostExtension(const clap_host*, const char* id) {
+  static const clap_host_timer_support timers = {
+      [](const clap_host*, std::uint32_t, clap_id* timer) {
+        *timer = 1;
+        return true;
+      },
+      [](const clap_host*, clap_id) { return true; }};
+  static const clap_host_posix_fd_support fds = {
+      [](const clap_host*, int, std::uint32_t) { return true; },
+      [](const clap_host*, int, std::uint32_t) { return true; },
+      [](const clap_host*, int) { return true; }};
+  if (std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) == 0) return &timers;
+  if (std::strcmp(id, CLAP_EXT_POSIX_FD_SUPPORT) == 0) return &fds;
+  return nullptr;
+}
+
 class ClapInstance {
  public:
-  ClapInstance() {
+  explicit ClapInstance(bool editorHost = false) {
     library_ = dlopen(CLAP_PLUGIN, RTLD_NOW | RTLD_LOCAL);
     if (!library_) throw std::runtime_error(dlerror());
     entry_ = static_cast<const clap_plugin_entry*>(dlsym(library_, "clap_entry"));
@@ -79,6 +99,7 @@ class ClapInstance {
     host_.name = "test";
     host_.vendor = host_.url = host_.version = "";
     host_.get_extension = [](const clap_host*, const char*) -> const void* { return nullptr; };
+    if (editorHost) host_.get_extension = editorHostExtension;
     host_.request_restart = host_.request_process =
         host_.request_callback = [](const clap_host*) {};
     plugin_ = factory_->create_plugin(factory_, &host_, "org.brassvelour.brassvelour");
@@ -89,7 +110,8 @@ class ClapInstance {
     if (active_) plugin_->deactivate(plugin_);
     plugin_->destroy(plugin_);
     entry_->deinit();
-    dlclose(library_);
+    // The library stays mapped, as hosts keep it: what it allocated once for
+    // the process (fonts) stays readable to the leak checker.
   }
   template <typename T>
   const T* extension(const char* id) const {
@@ -171,7 +193,6 @@ struct VstInstance {
   ~VstInstance() {
     effect->dispatcher(effect, effMainsChanged, 0, 0, nullptr, 0);
     effect->dispatcher(effect, effClose, 0, 0, nullptr, 0);
-    dlclose(library);
   }
   void process(float* left, float* right, int frames) {
     float* channels[2] = {left, right};
@@ -253,6 +274,33 @@ TEST(ClapPlugin, DeclaresOneStereoEffectWithAMidiInputAndElevenStableParameters)
     EXPECT_EQ(info.max_value, i == 9 ? 21.0 : 1.0);
     EXPECT_EQ(clap.value(i), info.default_value) << i;
   }
+}
+
+TEST(ClapPlugin, EditorSizeFollowsTheHostsScaleUnlessTheUserChoseOne) {
+  ClapInstance clap(true);
+  const auto* gui = clap.extension<clap_plugin_gui>(CLAP_EXT_GUI);
+  if (!gui) GTEST_SKIP() << "built without the editor";
+  ASSERT_TRUE(gui->create(clap.plugin_, CLAP_WINDOW_API_X11, false));
+  ASSERT_TRUE(gui->set_scale(clap.plugin_, 2.0));
+  std::uint32_t width = 0, height = 0;
+  ASSERT_TRUE(gui->get_size(clap.plugin_, &width, &height));
+  EXPECT_EQ(width, 1000u);
+  EXPECT_EQ(height, 750u);
+  gui->destroy(clap.plugin_);
+
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  ASSERT_NE(config, nullptr);
+  const std::string folder = std::string(config) + "/brassvelour";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "/editor.conf") << "scale=1.5\n";
+  ClapInstance chosen(true);
+  const auto* chosenGui = chosen.extension<clap_plugin_gui>(CLAP_EXT_GUI);
+  ASSERT_TRUE(chosenGui->create(chosen.plugin_, CLAP_WINDOW_API_X11, false));
+  ASSERT_TRUE(chosenGui->set_scale(chosen.plugin_, 2.0));
+  ASSERT_TRUE(chosenGui->get_size(chosen.plugin_, &width, &height));
+  std::filesystem::remove(folder + "/editor.conf");
+  EXPECT_EQ(width, 750u);
+  EXPECT_EQ(height, 563u);
 }
 
 TEST(ClapPlugin, ValueTextsAreTheEffectsWithOneUnitAndReadBack) {

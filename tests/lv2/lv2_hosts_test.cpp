@@ -216,21 +216,6 @@ TEST_F(Lv2Hosts, TheDspBinaryLinksNoGuiLibrary) {
   EXPECT_GT(libraries, 0);
 }
 
-// Drum-like hits, different on the two channels, and a sustained tone.
-Audio testSignal() {
-  constexpr int kRate = 44100;
-  constexpr int kFrames = kRate * 3 / 2;
-  Audio audio{2, kRate, std::vector<float>(2 * kFrames)};
-  for (int i = 0; i < kFrames; ++i) {
-    const double t = static_cast<double>(i % (kRate / 4)) / kRate;
-    const double hit = std::exp(-t * 30.0) * std::sin(2.0 * M_PI * 180.0 * t);
-    const double tone = 0.3 * std::sin(2.0 * M_PI * 440.0 * i / kRate);
-    audio.samples[2 * i] = static_cast<float>(0.8 * hit);
-    audio.samples[2 * i + 1] = static_cast<float>(i > kRate / 2 ? tone : 0.5 * hit);
-  }
-  return audio;
-}
-
 struct ParameterSet {
   const char* name;
   std::vector<std::pair<int, const char*>> values;  // parameter index, normalised value
@@ -246,7 +231,7 @@ TEST_P(Lv2applyAgainstVsthost, RendersTheSameBits) {
                                          "sync",      "resolution", "mode"};
   ScratchFolder scratch;
   const std::string input = scratch.file("in.wav");
-  writeAudio(input, testSignal());
+  writeAudio(input, hitsAndTone());
 
   std::vector<std::string> lv2apply = {"lv2apply", "-i", input, "-o", scratch.file("lv2.wav")};
   std::vector<std::string> vsthost = {

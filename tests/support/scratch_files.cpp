@@ -3,6 +3,7 @@
 #include <sndfile.h>
 #include <stdlib.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -59,5 +60,19 @@ Audio readAudio(const std::string& path) {
   audio.samples.resize(static_cast<std::size_t>(info.frames * info.channels));
   sf_readf_float(file, audio.samples.data(), info.frames);
   sf_close(file);
+  return audio;
+}
+
+Audio hitsAndTone() {
+  constexpr int kRate = 44100;
+  constexpr int kFrames = kRate * 3 / 2;
+  Audio audio{2, kRate, std::vector<float>(2 * kFrames)};
+  for (int i = 0; i < kFrames; ++i) {
+    const double t = static_cast<double>(i % (kRate / 4)) / kRate;
+    const double hit = std::exp(-t * 30.0) * std::sin(2.0 * M_PI * 180.0 * t);
+    const double tone = 0.3 * std::sin(2.0 * M_PI * 440.0 * i / kRate);
+    audio.samples[2 * i] = static_cast<float>(0.8 * hit);
+    audio.samples[2 * i + 1] = static_cast<float>(i > kRate / 2 ? tone : 0.5 * hit);
+  }
   return audio;
 }

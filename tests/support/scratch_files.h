@@ -33,3 +33,7 @@ struct Audio {
 void writeAudio(const std::string& path, const Audio& audio);
 // Any file libsndfile reads; throws when it cannot.
 Audio readAudio(const std::string& path);
+
+// 1.5 s of stereo at 44.1 kHz for renders to compare: drum-like hits,
+// different on the two channels, and a sustained tone.
+Audio hitsAndTone();

@@ -1,0 +1,2 @@
+// Compiles the CLAP layout checks for another processor (see CMakeLists.txt).
+#include "clap_abi.h"
