@@ -287,12 +287,10 @@ TEST_F(PanelsSideBySide, ADragIsOneTouchedRunOfPortWrites) {
 // the plug-in's answer and later news still show.
 TEST_F(PanelsSideBySide, ADelayDragLivesBetweenIdleCallsAndLateReportsDoNotPullItBack) {
   const float before = vst.effect->getParameter(vst.effect, 2);
-  auto idleUntil = [&](auto done) {
-    for (int pass = 0; pass < 200 && !done(); ++pass) {
-      idle->idle(handle);
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
+  // Passes at the host's rate, for what must not change: no event tells
+  // that a report was ignored.
+  auto idlePasses = [&](int passes) {
+    for (int pass = 0; pass < passes; ++pass) idleOnce();
   };
   auto readOut = [&] {
     return user->areaHash(parent, kDelayText.x, kDelayText.y, kDelayText.width, kDelayText.height);
@@ -305,10 +303,10 @@ TEST_F(PanelsSideBySide, ADelayDragLivesBetweenIdleCallsAndLateReportsDoNotPullI
   user->movePointer(kLv2X + 249, kTop + 105);
   user->sync();
   ASSERT_TRUE(idleUntil([&] { return !uiHost.writes.empty(); }));
-  idleBoth(100);
+  idlePasses(6);
   const std::uint64_t dragged = readOut();
   portEvent(kEffectiveDelay, before);  // from before the drag
-  idleBoth(100);
+  idlePasses(6);
   EXPECT_EQ(readOut(), dragged) << "pulled back during the drag";
   EXPECT_EQ(uiHost.touches.size(), 1u);
 
@@ -316,17 +314,16 @@ TEST_F(PanelsSideBySide, ADelayDragLivesBetweenIdleCallsAndLateReportsDoNotPullI
   user->sync();
   ASSERT_TRUE(idleUntil([&] { return uiHost.touches.size() == 2; }));
   EXPECT_EQ(uiHost.touches.back(), std::make_pair(2u, false));
-  idleBoth(50);
+  idlePasses(3);
   const std::uint64_t released = readOut();
   portEvent(kEffectiveDelay, before + 0.01f);  // still from before the plug-in saw the drag
-  idleBoth(100);
+  idlePasses(6);
   EXPECT_EQ(readOut(), released) << "pulled back after the release";
   portEvent(kEffectiveDelay, uiHost.writes.back().second);  // the plug-in's answer
-  idleBoth(50);
+  idlePasses(3);
   EXPECT_EQ(readOut(), released);
   portEvent(kEffectiveDelay, 0.9f);  // news: MIDI moved it in the plug-in
-  idleBoth(100);
-  EXPECT_NE(readOut(), released);
+  EXPECT_TRUE(idleUntil([&] { return readOut() != released; }));
 }
 
 }  // namespace
