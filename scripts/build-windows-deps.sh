@@ -57,14 +57,15 @@ fetch() {
   tar -xf "$tarball" -C "$folder" --strip-components=1
 }
 
-# ./configure for Windows, static only, into the prefix.
+# ./configure for Windows, static only, then make and install in the
+# folder given (cairo's test suite wants FreeType: only its library is built).
 build() {
-  local name=$1 marker=$2; shift 2
+  local name=$1 marker=$2 folder=$3; shift 3
   [ -e "$prefix/$marker" ] && return
   local started=$SECONDS
   (cd "$cache/src/$name" &&
     ./configure --host=$host --prefix="$prefix" --enable-static --disable-shared "$@" >build.log 2>&1 &&
-    make -j "$jobs" >>build.log 2>&1 && make install >>build.log 2>&1) ||
+    make -C "$folder" -j "$jobs" >>build.log 2>&1 && make -C "$folder" install >>build.log 2>&1) ||
     { echo "build-windows-deps: $name failed; see $cache/src/$name/build.log" >&2; exit 1; }
   echo "build-windows-deps: $name built in $((SECONDS - started)) s"
 }
@@ -81,11 +82,11 @@ fetch pixman "$pixman_version"
 fetch libpng1.6 "$libpng_version"
 fetch cairo "$cairo_version"
 
-build pixman lib/libpixman-1.a --disable-gtk --disable-libpng --disable-openmp
-build libpng1.6 lib/libpng16.a --disable-tests
+build pixman lib/libpixman-1.a . --disable-gtk --disable-libpng --disable-openmp
+build libpng1.6 lib/libpng16.a . --disable-tests
 # The Win32 surface and fonts, PNG; nothing of X11, FreeType, fontconfig or the
 # vector surfaces. Programs that link it add -lgdi32 -lmsimg32 (and -lssp).
-build cairo lib/libcairo.a --enable-win32 --enable-win32-font --enable-png \
+build cairo lib/libcairo.a src --enable-win32 --enable-win32-font --enable-png \
   --disable-xlib --disable-xcb --disable-ft --disable-fc --disable-quartz --disable-script \
   --disable-ps --disable-pdf --disable-svg --disable-gobject --disable-trace \
   --disable-interpreter --disable-symbol-lookup --disable-valgrind \
