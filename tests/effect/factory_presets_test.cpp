@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <ostream>
 #include <set>
 #include <string>
@@ -62,8 +63,9 @@ const vorn::FactoryPreset* presetWithId(const std::string& id) {
 std::vector<float> toneBurst() {
   std::vector<float> burst(kBurst);
   for (std::size_t i = 0; i < kBurst; ++i) {
-    const double window = 0.5 - 0.5 * std::cos(2.0 * M_PI * i / kBurst);
-    burst[i] = static_cast<float>(0.25 * window * std::sin(2.0 * M_PI * 200.0 * i / kRate));
+    const double window = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * i / kBurst);
+    burst[i] =
+        static_cast<float>(0.25 * window * std::sin(2.0 * std::numbers::pi * 200.0 * i / kRate));
   }
   return burst;
 }
