@@ -106,8 +106,8 @@ TEST_F(Lv2Hosts, Lv2infoShowsEveryPortWithTheEffectsNamesDefaultsAndChoices) {
   const std::string& resolution = ports.at(VornBrassvelour::kResolution);
   for (int entry = 0; entry < vorn::kNumResolutions; ++entry) {
     const std::string label = std::regex_replace(
-        std::regex_replace(vorn::resolutions[entry], std::regex(" T$"), " triplet"),
-        std::regex(" P$"), " dotted");
+        std::regex_replace(vorn::resolutions[entry], std::regex("^(.*) T$"), "Triplet $1"),
+        std::regex("^(.*) P$"), "Dotted $1");
     const std::regex point("\t\t\t([0-9.]+) = \"" + label + "\"\n");
     std::smatch match;
     ASSERT_TRUE(std::regex_search(resolution, match, point)) << label;
@@ -122,9 +122,10 @@ TEST_F(Lv2Hosts, Lv2infoShowsEveryPortWithTheEffectsNamesDefaultsAndChoices) {
   EXPECT_NE(mode.find("1.0 = \"Analog\""), std::string::npos) << mode;
 }
 
-// Hosts merge choices whose names look alike (Ardour compares them loosely):
-// every port's choices differ however case and spaces are read, and the
-// default is one of them.
+// Hosts merge choices whose names look alike: Ardour dropped "1/4 triplet"
+// and "1/4 dotted" beside "1/4" (names that start with the same number), and
+// kept "Triplet 1/4". Every port's choices differ however case and spaces are
+// read and by their leading number, and the default is one of them.
 TEST_F(Lv2Hosts, EveryChoiceHasANameOfItsOwnAndTheDefaultIsAChoice) {
   const ProcessResult result = runProcess({"lv2info", brassvelour_lv2::kPluginUri}, kLv2Path);
   ASSERT_EQ(result.exitCode, 0) << result.err;
@@ -140,6 +141,8 @@ TEST_F(Lv2Hosts, EveryChoiceHasANameOfItsOwnAndTheDefaultIsAChoice) {
         if (!std::isspace(static_cast<unsigned char>(c)))
           name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
       }
+      if (std::isdigit(static_cast<unsigned char>(name[0])))
+        name = (*it)[2].str().substr(0, (*it)[2].str().find(' '));
       EXPECT_TRUE(names.insert(name).second) << "port " << index << ": " << (*it)[2];
       values.insert(std::stod((*it)[1]));
     }
