@@ -19,20 +19,6 @@
 
 namespace {
 
-std::string readText(const std::string& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool waitForText(const std::string& path, const std::string& text, double seconds) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (std::chrono::steady_clock::now() < end) {
-    if (readText(path).find(text) != std::string::npos) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
-}
-
 void pause(int milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
@@ -67,7 +53,7 @@ TEST_P(ClapEditor, OpensEmbeddedTakesADragAndAMenuChoiceAndClosesWithTheWindow) 
   XTestClient x(server.displayName());
   pid_t vsthost = -1;
   const xcb_window_t window = startEditor(server, x, config, {"--close-after", "8"}, out, vsthost);
-  ASSERT_NE(window, 0u) << readText(out + ".err");
+  ASSERT_NE(window, 0u) << readTextFile(out + ".err");
   xcb_window_t editor = 0;
   for (int i = 0; i < 100 && !editor; ++i, pause(50)) editor = x.firstChild(window);
   ASSERT_NE(editor, 0u) << "the editor made no window in the host's";
@@ -90,8 +76,8 @@ TEST_P(ClapEditor, OpensEmbeddedTakesADragAndAMenuChoiceAndClosesWithTheWindow) 
     pause(30);
   }
   x.releaseButton(1);
-  ASSERT_TRUE(waitForText(out, "end edit 0 \"FeedBack\"", 5.0)) << readText(out);
-  const std::string dragged = readText(out);
+  ASSERT_TRUE(waitForText(out, "end edit 0 \"FeedBack\"", 5.0)) << readTextFile(out);
+  const std::string dragged = readTextFile(out);
   EXPECT_NE(dragged.find("begin edit 0 \"FeedBack\""), std::string::npos) << dragged;
   EXPECT_NE(dragged.find("automate 0 \"FeedBack\""), std::string::npos) << dragged;
 
@@ -102,12 +88,13 @@ TEST_P(ClapEditor, OpensEmbeddedTakesADragAndAMenuChoiceAndClosesWithTheWindow) 
   x.tapKey(XK_Down);
   x.tapKey(XK_Down);
   x.tapKey(XK_Return);
-  EXPECT_TRUE(waitForText(out, "end edit 9 \"Resolution\"", 5.0)) << readText(out);
-  EXPECT_NE(readText(out).find("automate 9 \"Resolution\""), std::string::npos) << readText(out);
+  EXPECT_TRUE(waitForText(out, "end edit 9 \"Resolution\"", 5.0)) << readTextFile(out);
+  EXPECT_NE(readTextFile(out).find("automate 9 \"Resolution\""), std::string::npos)
+      << readTextFile(out);
 
   // The window closes after its time; the editor closes with it.
-  EXPECT_EQ(waitOrKill(vsthost, deadlineIn(20.0)), 0) << readText(out + ".err");
-  EXPECT_NE(readText(out + ".err").find("editor closed"), std::string::npos);
+  EXPECT_EQ(waitOrKill(vsthost, deadlineIn(20.0)), 0) << readTextFile(out + ".err");
+  EXPECT_NE(readTextFile(out + ".err").find("editor closed"), std::string::npos);
 }
 
 // With nothing happening on the screen, only the host's timer runs the
@@ -125,7 +112,7 @@ TEST(ClapEditorTimer, MetersMoveWithoutAnyEventWhilePlaying) {
   pid_t vsthost = -1;
   const xcb_window_t window =
       startEditor(server, x, config, {"--play", input, "--close-after", "6"}, out, vsthost);
-  ASSERT_NE(window, 0u) << readText(out + ".err");
+  ASSERT_NE(window, 0u) << readTextFile(out + ".err");
   pause(1000);
   int left = 0;
   int top = 0;
@@ -137,7 +124,7 @@ TEST(ClapEditorTimer, MetersMoveWithoutAnyEventWhilePlaying) {
   std::set<std::uint64_t> seen;
   for (int i = 0; i < 15; ++i, pause(100)) seen.insert(x.areaHash(window, 455, 60, 40, 260));
   EXPECT_GT(seen.size(), 2u);
-  EXPECT_EQ(waitOrKill(vsthost, deadlineIn(20.0)), 0) << readText(out + ".err");
+  EXPECT_EQ(waitOrKill(vsthost, deadlineIn(20.0)), 0) << readTextFile(out + ".err");
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, ClapEditor, ::testing::Values(1, 2), [](const auto& info) {

@@ -17,6 +17,8 @@ class ScratchFolder {
 };
 
 std::string readTextFile(const std::string& path);
+// Waits until the file at `path` holds `text`, for at most `seconds`.
+bool waitForText(const std::string& path, const std::string& text, double seconds);
 bool fileExists(const std::string& path);
 
 struct Audio {

@@ -19,16 +19,6 @@ class VsthostGui : public ::testing::Test {
     if (!xvfb.running()) GTEST_SKIP() << "Xvfb is not available";
   }
 
-  // Waits until `path` contains `text`.
-  static bool waitForText(const std::string& path, const std::string& text, double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (readTextFile(path).find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-  }
-
   XvfbDisplay xvfb;
   ScratchFolder folder;
   std::string log = folder.file("calls.log");
