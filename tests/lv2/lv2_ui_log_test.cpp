@@ -1,5 +1,4 @@
 // A host that cannot get the panel learns why through its log.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <lv2/core/lv2.h>
 #include <lv2/log/log.h>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "lv2_ports.h"
+#include "lv2_ui_library.h"
 #include "x_test_server.h"
 
 namespace {
@@ -56,13 +56,7 @@ class Lv2UiLog : public ::testing::Test, public HostDisplay {
   Lv2UiLog() : HostDisplay(0, 0, 500, 375) {}
   void SetUp() override {
     if (!ready()) GTEST_SKIP() << "Xvfb is not available";
-    // Loaded for good, as hosts keep UI libraries.
-    void* library = dlopen(LV2_UI, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(library, nullptr) << dlerror();
-    auto entry = reinterpret_cast<const LV2UI_Descriptor* (*)(std::uint32_t)>(
-        dlsym(library, "lv2ui_descriptor"));
-    ASSERT_NE(entry, nullptr);
-    ui = entry(0);
+    ASSERT_NO_FATAL_FAILURE(loadUiDescriptor(ui));
   }
   // Instantiates the UI in `window` (none when 0); the handle, cleaned up.
   bool opens(LoggingHost& host, std::uintptr_t window, bool withLog = true) {

@@ -2,7 +2,6 @@
 // user has chosen no size (over the screen's Xft.dpi), the user's choice over
 // both; with ui:resize a size chosen in the menu applies at once, without it
 // the window keeps its size until the UI is made again.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <lv2/atom/atom.h>
 #include <lv2/options/options.h>
@@ -21,6 +20,7 @@
 #include <vector>
 
 #include "lv2_ports.h"
+#include "lv2_ui_library.h"
 #include "x_test_server.h"
 
 namespace {
@@ -55,12 +55,7 @@ class UiSize : public ::testing::Test, public HostDisplay {
     fs::remove_all(config);
     fs::create_directories(config / "brassvelour");
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    void* library = dlopen(LV2_UI, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(library, nullptr) << dlerror();
-    auto entry = reinterpret_cast<const LV2UI_Descriptor* (*)(std::uint32_t)>(
-        dlsym(library, "lv2ui_descriptor"));
-    ASSERT_NE(entry, nullptr);
-    ui = entry(0);
+    ASSERT_NO_FATAL_FAILURE(loadUiDescriptor(ui));
   }
   void TearDown() override {
     cleanup();
