@@ -68,8 +68,16 @@ rm -f "$artifacts"/*.png
 work=$(mktemp -d)
 pids=()
 cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  local i
+  # Qtractor first, then its X server and JACK. Qtractor showing a dialog
+  # does not answer SIGTERM.
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[$i]}" 2>/dev/null; done
+  for _ in $(seq 50); do
+    for i in "${pids[@]}"; do kill -0 "$i" 2>/dev/null && break; done
+    kill -0 "$i" 2>/dev/null || break
+    sleep 0.1
+  done
+  for i in "${pids[@]}"; do kill -KILL "$i" 2>/dev/null; done
   wait 2>/dev/null
   if [ -n "${CHECK_QTRACTOR_KEEP:-}" ]; then echo "check-qtractor: kept $work"; else rm -rf "$work"; fi
 }
@@ -185,7 +193,16 @@ start_qtractor() { # LOG
   LD_PRELOAD="$standin" qtractor "$session" >"$1" 2>&1 &
   qtractor_pid=$!
   pids+=($qtractor_pid)
-  read -r main main_x main_y _ < <("$drive" find "$session" 60) || {
+  local found code since=$SECONDS
+  # Slow on a busy machine: Qtractor's JACK client waits for the server.
+  found=$("$drive" find "$session" 240)
+  code=$?
+  [ $((SECONDS - since)) -lt 20 ] || echo "note: the session took $((SECONDS - since)) s to open"
+  read -r main main_x main_y _ <<<"$found"
+  [ $code -eq 0 ] || {
+    "$drive" png root "$artifacts/no-session-window.png"
+    echo "find: status $code, '$found'" >&2
+    "$drive" tree >&2
     cat "$1" >&2
     stop "Qtractor showed no window for the session"
   }
@@ -219,10 +236,16 @@ open_editor() { # TRACK_NUMBER FORMAT
 }
 # Is the plug-in's window inside Qtractor's, at the editor's size?
 embedded() { "$drive" tree "$editor" | tail -n +2 | grep -q ' 500 375 viewable'; }
-# The splash's lower line closes it; Escape then takes the focus off.
+# The splash's lower line closes it; on a busy machine the first click may
+# come before the editor takes clicks, so it is tried until the area changes.
 dismiss_splash() {
-  "$drive" click $((editor_x + 250)) $((editor_y + 190))
-  sleep 0.4
+  local before
+  before=$("$drive" hash "$editor" 50 120 400 120)
+  for _ in 1 2 3 4 5; do
+    "$drive" click $((editor_x + 250)) $((editor_y + 190))
+    sleep 0.5
+    [ "$("$drive" hash "$editor" 50 120 400 120)" = "$before" ] || return 0
+  done
 }
 # The editor's pixels left of the level meters, which move with the audio.
 editor_hash() { "$drive" hash "$editor" 0 0 430 375; }

@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -163,11 +164,15 @@ xcb_window_t windowArgument(XTestClient& x, const std::string& text) {
 int run(const std::vector<std::string>& args) {
   const char* display = std::getenv("DISPLAY");
   if (display == nullptr || args.empty()) return 2;
-  XTestClient x(display);
-  if (xcb_connection_has_error(x.connection()) != 0) {
+  // (XTestClient expects a server that answers.)
+  xcb_connection_t* probe = xcb_connect(display, nullptr);
+  const bool reachable = xcb_connection_has_error(probe) == 0;
+  xcb_disconnect(probe);
+  if (!reachable) {
     std::fprintf(stderr, "x_test_drive: cannot open display %s\n", display);
     return 1;
   }
+  XTestClient x(display);
   const std::string& action = args[0];
   const auto number = [&](std::size_t i, int fallback) {
     return i < args.size() ? std::stoi(args[i]) : fallback;
@@ -175,10 +180,14 @@ int run(const std::vector<std::string>& args) {
   if (action == "find" && args.size() >= 2) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(number(2, 0));
     for (;;) {
-      if (xcb_window_t window = findViewable(x, x.root(), args[1])) {
-        const auto g = geometryOf(x, window);
-        std::printf("0x%x %d %d %d %d\n", window, g->x, g->y, g->width, g->height);
-        return 0;
+      // A connection of its own for each look: one held through the other
+      // program's start has been seen to miss its window for minutes.
+      XTestClient look(display);
+      if (xcb_window_t window = findViewable(look, look.root(), args[1])) {
+        if (const auto g = geometryOf(look, window)) {
+          std::printf("0x%x %d %d %d %d\n", window, g->x, g->y, g->width, g->height);
+          return 0;
+        }
       }
       if (std::chrono::steady_clock::now() >= deadline) return 1;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -234,7 +243,11 @@ int run(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int status = run({argv + 1, argv + argc});
+  int status = 2;
+  try {
+    status = run({argv + 1, argv + argc});
+  } catch (const std::exception&) {  // a number that is none
+  }
   if (status == 2)
     std::fprintf(stderr, "x_test_drive: see the usage at the top of x_test_drive.cpp\n");
   return status;
