@@ -7,9 +7,10 @@
 # under a private Xvfb with JACK's dummy driver on a private server name, a
 # HOME of its own, and a stand-in for the ALSA sequencer (scripts/qtractor/),
 # since its engine will not start without /dev/snd/seq.
-# Checked: the session opens without a click or a dialog; each editor opens
-# embedded in Qtractor's window; a drag on its FeedBack knob reaches the
-# value Qtractor saves; the saved session reopens in a new process with the
+# Checked: the session opens without a click or a dialog; it plays for two
+# seconds (Qtractor runs plug-ins only then); each editor opens embedded in
+# Qtractor's window; a drag on its FeedBack knob reaches the value Qtractor
+# saves; the saved session reopens in a new process with the
 # editors showing the same pixels, and saved again it holds every value and
 # the plug-ins' state as before; Qtractor quits with status 0 both times.
 # Prints the scanner's lines and what it did, leaves screenshots in
@@ -25,7 +26,7 @@ positional=0
 for arg in "$@"; do
   case "$arg" in
     --install) "$top/scripts/install-deps.sh" "$top/scripts/packages-on-demand/qtractor.txt" || exit 1 ;;
-    -h|--help) sed -n '2,19s/^# \{0,1\}//p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,20s/^# \{0,1\}//p' "$0"; exit 0 ;;
     *)
       if [ $positional = 0 ]; then build=$arg; else artifacts=$arg; fi
       positional=$((positional + 1))
@@ -67,16 +68,17 @@ mkdir -p "$artifacts"
 rm -f "$artifacts"/*.png
 work=$(mktemp -d)
 pids=()
+any_alive() {
+  local pid
+  for pid in "${pids[@]}"; do kill -0 "$pid" 2>/dev/null && return 0; done
+  return 1
+}
 cleanup() {
   local i
   # Qtractor first, then its X server and JACK. Qtractor showing a dialog
   # does not answer SIGTERM.
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[$i]}" 2>/dev/null; done
-  for _ in $(seq 50); do
-    for i in "${pids[@]}"; do kill -0 "$i" 2>/dev/null && break; done
-    kill -0 "$i" 2>/dev/null || break
-    sleep 0.1
-  done
+  for _ in $(seq 50); do any_alive || break; sleep 0.1; done
   for i in "${pids[@]}"; do kill -KILL "$i" 2>/dev/null; done
   wait 2>/dev/null
   if [ -n "${CHECK_QTRACTOR_KEEP:-}" ]; then echo "check-qtractor: kept $work"; else rm -rf "$work"; fi
@@ -304,7 +306,7 @@ start_qtractor "$work/qtractor-1.log"
 [ -z "$(other_windows)" ] || fail "the session opened with other windows: $(other_windows)"
 play_briefly session-playing
 
-declare -A dragged_hash modified
+declare -A dragged_hash
 drag_pixels=(40 60 80)
 for track in 0 1 2; do
   format=${formats[$track]}
@@ -317,7 +319,6 @@ for track in 0 1 2; do
   embedded && echo "$format editor: open, embedded in Qtractor's window" ||
     fail "the $format editor is not inside Qtractor's window"
   dismiss_splash
-  [[ "$(main_title)" == *modified* ]] && was_modified=yes || was_modified=no
   # FeedBack's knob, dragged up.
   "$drive" drag $((editor_x + 372)) $((editor_y + 100)) $((editor_x + 372)) \
     $((editor_y + 100 - drag_pixels[track])) 10
@@ -325,9 +326,6 @@ for track in 0 1 2; do
   sleep 0.5
   "$drive" png "$editor" "$artifacts/${format,,}-editor-dragged.png"
   dragged_hash[$format]=$(editor_hash)
-  modified[$format]=no
-  [[ "$(main_title)" == *modified* ]] && modified[$format]=yes
-  [ $was_modified = no ] || modified[$format]="it was before"
   "$drive" close "$editor"
   sleep 0.5
 done
@@ -342,8 +340,7 @@ for track in 0 1 2; do
   count=$(plugin_section "$work/saved-1.qtr" "$format" | grep -c '^param ')
   [ "$count" -eq ${#names[@]} ] || fail "Qtractor saved $count parameters for the $format build"
   after=$(saved_value "$work/saved-1.qtr" "$format" FeedBack)
-  echo "$format: FeedBack $before before the drag, $after in the saved session" \
-    "(session marked modified by the drag: ${modified[$format]})"
+  echo "$format: FeedBack $before before the drag, $after in the session Qtractor saved"
   awk -v a="$after" -v b="$before" 'BEGIN { exit !(a != "" && a + 0 > b + 0) }' ||
     fail "the $format drag did not reach the value Qtractor saves"
   for i in "${!names[@]}"; do
