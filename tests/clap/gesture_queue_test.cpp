@@ -3,6 +3,7 @@
 // long the drag, the host gets whole gestures, a begin always with its end.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "brassvelour_clap.h"
@@ -93,7 +94,8 @@ TEST(EditorGesturesToTheHost, ADragTooLongForTheQueueEndsOnItsLastValue) {
   host.get_extension = [](const clap_host*, const char*) -> const void* { return nullptr; };
   clap_plugin* plugin = BrassvelourClap::create(&host);
   ASSERT_NE(plugin, nullptr);
-  BrassvelourClap& clap = *BrassvelourClap::of(plugin);
+  const std::unique_ptr<BrassvelourClap> owner(BrassvelourClap::of(plugin));
+  BrassvelourClap& clap = *owner;
   ASSERT_TRUE(clap.init());
   VornBrassvelour& effect = clap.effect();
   effect.beginEdit(VornBrassvelour::kFeedback);
@@ -121,7 +123,6 @@ TEST(EditorGesturesToTheHost, ADragTooLongForTheQueueEndsOnItsLastValue) {
   const Received& last = received[received.size() - 2];
   EXPECT_EQ(last.type, CLAP_EVENT_PARAM_VALUE);
   EXPECT_EQ(last.value, 1.0);
-  delete &clap;
 }
 
 }  // namespace
