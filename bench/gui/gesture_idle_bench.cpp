@@ -7,7 +7,8 @@
 //
 //   gesture_idle_bench [Brassvelour.so] [brassvelour_ui.so]
 //
-// Prints the longest and the median idle call for each case, in ms.
+// Prints one drawing pass of the whole editor, and the longest and the
+// median idle call for each case, in ms.
 #include <dlfcn.h>
 #include <lv2/ui/ui.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
@@ -102,7 +103,8 @@ void holdMenu(XTestClient& hand) {
   hand.sync();
 }
 
-void measure(const char* what, Panel& panel, const std::string& display, XTestClient& user) {
+void measure(const char* what, Panel& panel, const std::string& display, XTestClient& user,
+             xcb_window_t parent) {
   // Close the splash first.
   for (int i = 0; i < 20; ++i) {
     panel.idle();
@@ -113,6 +115,19 @@ void measure(const char* what, Panel& panel, const std::string& display, XTestCl
     panel.idle();
     sleepMs(16);
   }
+  // One drawing pass, the yardstick for every other call: the whole editor
+  // exposed and redrawn in one idle call (the longest of five).
+  double drawingMs = 0;
+  for (int i = 0; i < 5; ++i) {
+    xcb_clear_area(user.connection(), 1, user.firstChild(parent), 0, 0, 0, 0);
+    user.sync();
+    const auto start = Clock::now();
+    panel.idle();
+    drawingMs = std::max(drawingMs,
+                         std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    sleepMs(16);
+  }
+  std::printf("%-6s one drawing pass (whole editor): %8.2f ms\n", what, drawingMs);
   const Result knob = idleWhile(panel, display, holdKnob);
   const Result menu = idleWhile(panel, display, holdMenu);
   std::printf("%-6s knob held 2 s: longest idle %8.2f ms (call %d), median %6.2f ms, %d calls\n",
@@ -141,7 +156,7 @@ void measureVst(const char* path, const std::string& display, XTestClient& user,
   dispatch(effMainsChanged, 1);
   dispatch(effEditOpen, 0, reinterpret_cast<void*>(static_cast<std::uintptr_t>(parent)));
   Panel panel{[&] { dispatch(effEditIdle); }, [&] { dispatch(effEditClose); }};
-  measure("VST2", panel, display, user);
+  measure("VST2", panel, display, user, parent);
   panel.close();
   dispatch(effMainsChanged, 0);
   dispatch(effClose);
@@ -174,7 +189,7 @@ void measureLv2(const char* path, const std::string& display, XTestClient& user,
     return;
   }
   Panel panel{[&] { idle->idle(handle); }, [&] { ui->cleanup(handle); }};
-  measure("LV2", panel, display, user);
+  measure("LV2", panel, display, user, parent);
   panel.close();
 }
 
