@@ -16,6 +16,7 @@
 #include "gui/controls/cknob.h"
 #include "gui/controls/coption_menu.h"
 #include "gui/controls/cslider.h"
+#include "gui/platform/x11/x11_popup_connection.h"
 #include "gui/platform/x11/x11_popup_windows.h"
 #include "gui/platform/x11_platform.h"
 #include "x_test_server.h"
@@ -308,6 +309,54 @@ TEST_F(X11Menu, KeysWalkIntoASubMenuAndEscapeOrAClickOutsideDismisses) {
   });
   EXPECT_EQ(log, (std::vector<std::string>{"begin 9", "end 9", "begin 9", "end 9"}));
   EXPECT_TRUE(pointerIsFree(*user));
+}
+
+// The frame's quiet passes prepare the menus' connection: opening a menu
+// connects nothing new, and every menu of the frame shares it, the second
+// undisturbed by what the first one's windows left behind.
+TEST_F(X11Menu, MenusOpenOnAConnectionPreparedBeforeTheFirstAndShareIt) {
+  const int clients = user->clientCount();
+  std::vector<int> clientsWhileOpen;
+  std::vector<MenuWindow> second;
+  play([&](XTestClient& hand) {
+    openMenu(hand);
+    clientsWhileOpen.push_back(hand.clientCount());
+    hand.movePointer(kParentX + 40, kParentY + 195);  // over "one"
+    sleepMs(30);
+    hand.tapKey(XKB_KEY_Escape);
+    sleepMs(50);
+    second = openMenu(hand);
+    clientsWhileOpen.push_back(hand.clientCount());
+    if (second.empty()) return;
+    hand.click(second[0].rect.left + 20, second[0].rect.top + 32);  // "two"
+  });
+  // The user's two connections come and go with them.
+  EXPECT_EQ(clientsWhileOpen, (std::vector<int>{clients + 1, clients + 1}));
+  EXPECT_FALSE(second.empty());
+  EXPECT_EQ(menu->getCurrent(), 2);
+  EXPECT_EQ(log, (std::vector<std::string>{"begin 9", "end 9", "begin 9", "value 2", "end 9"}));
+}
+
+// What reached one menu after its last read is dropped when it ends: the
+// next menu on the shared connection starts with no input.
+TEST_F(X11Menu, AMenuOnASharedConnectionSeesNothingOfTheOneBefore) {
+  PlatformStatus status = PlatformStatus::kOk;
+  std::shared_ptr<X11PopupConnection> shared = X11PopupConnection::open(status);
+  ASSERT_NE(shared, nullptr);
+  auto first = X11PopupWindows::create(shared, XCB_NONE, status);
+  ASSERT_TRUE(first && first->begin());
+  first->openWindow(CRect(10, 10, 110, 60));
+  PopupEvent event;
+  for (int i = 0; i < 50 && !first->grabbed(); ++i) first->nextEvent(event, 10);
+  ASSERT_TRUE(first->grabbed());
+  user->movePointer(50, 30);
+  user->click(60, 40);
+  user->sync();
+  first->end();
+  first.reset();
+  auto second = X11PopupWindows::create(shared, XCB_NONE, status);
+  ASSERT_TRUE(second && second->begin());
+  EXPECT_FALSE(second->nextEvent(event, 50)) << event.type;
 }
 
 TEST_F(X11Menu, AtTheScreensBottomRightTheMenuMovesUpAndStaysOnTheScreen) {
