@@ -59,20 +59,21 @@ bool X11PopupWindows::begin() {
 }
 
 void X11PopupWindows::tryGrabs() {
-  if (!pointerGrabbed) {
-    XcbReply<xcb_grab_pointer_reply_t> reply(xcb_grab_pointer_reply(
-        connection,
-        xcb_grab_pointer(connection, 1, screen->root, kPointerEvents, XCB_GRAB_MODE_ASYNC,
-                         XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
-        nullptr));
+  // Both asked before either answer is awaited: one round trip.
+  std::optional<xcb_grab_pointer_cookie_t> pointer;
+  std::optional<xcb_grab_keyboard_cookie_t> keys;
+  if (!pointerGrabbed)
+    pointer = xcb_grab_pointer(connection, 1, screen->root, kPointerEvents, XCB_GRAB_MODE_ASYNC,
+                               XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME);
+  if (!keyboardGrabbed)
+    keys = xcb_grab_keyboard(connection, 1, screen->root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
+                             XCB_GRAB_MODE_ASYNC);
+  if (pointer) {
+    XcbReply<xcb_grab_pointer_reply_t> reply(xcb_grab_pointer_reply(connection, *pointer, nullptr));
     pointerGrabbed = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
   }
-  if (!keyboardGrabbed) {
-    XcbReply<xcb_grab_keyboard_reply_t> reply(
-        xcb_grab_keyboard_reply(connection,
-                                xcb_grab_keyboard(connection, 1, screen->root, XCB_CURRENT_TIME,
-                                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-                                nullptr));
+  if (keys) {
+    XcbReply<xcb_grab_keyboard_reply_t> reply(xcb_grab_keyboard_reply(connection, *keys, nullptr));
     keyboardGrabbed = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
   }
 }
