@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -93,8 +94,8 @@ class X11Controls : public ::testing::Test {
     gProcessKnobMode = 2;
     installX11FramePlatform();
     installX11PopupWindows();
-    frame =
-        new CFrame(CRect(0, 0, 300, 200), reinterpret_cast<void*>(std::uintptr_t{parent}), &editor);
+    frame = new CFrame(CRect(0, 0, 300, 200), reinterpret_cast<void*>(std::uintptr_t{parent}),
+                       &editor, scale);
     editor.frame = frame;
     ASSERT_NE(frame->getPlatform(), nullptr);
     pump(150);  // the first exposure and draw
@@ -147,6 +148,7 @@ class X11Controls : public ::testing::Test {
   }
 
   XTestServer server;
+  double scale = 1.0;  // device pixels per point
   std::unique_ptr<XTestClient> user;
   xcb_window_t parent = XCB_NONE;
   std::vector<std::string> log;
@@ -180,6 +182,43 @@ TEST_F(X11Controls, KnobDragsLinearlyAndShiftMidDragSlowsItWithoutAJump) {
   EXPECT_EQ(log.front(), "begin 2");
   EXPECT_EQ(log.back(), "end 2");
 }
+
+// At 150 % and 200 % the pointer moves in device pixels and the knob counts
+// points: a drag of 50 points (75 or 100 pixels, from a pixel that lies
+// inside a point) turns it a quarter, as 50 pixels do at 100 %.
+class X11ScaledControls : public X11Controls, public ::testing::WithParamInterface<double> {
+ protected:
+  X11ScaledControls() { scale = GetParam(); }
+};
+
+TEST_P(X11ScaledControls, AKnobDragCountsPointsNotPixels) {
+  CKnob* knob = add(new CKnob(CRect(50, 50, 100, 100), &listener, 2, nullptr, nullptr, CPoint()));
+  knob->setValue(0.f);
+  knob->setDirty(false);
+  const int x = kParentX + static_cast<int>(75 * scale) + 1;
+  const int y = kParentY + static_cast<int>(75 * scale) + 1;
+  const int distance = static_cast<int>(50 * scale);
+  play([&](XTestClient& hand) {
+    hand.movePointer(x, y);
+    hand.pressButton(1);
+    sleepMs(50);
+    dragBy(hand, x, y, 0, -distance, 5);
+    sleepMs(50);
+    hand.releaseButton(1);
+  });
+  EXPECT_NEAR(knob->getValue(), 0.25f, 1e-4);
+  // Each step of the way was 10 points: every value on the way too.
+  ASSERT_FALSE(listener.values.empty());
+  for (const float value : listener.values)
+    EXPECT_NEAR(std::remainder(value, 0.05f), 0.f, 1e-4) << value;
+  EXPECT_EQ(log.front(), "begin 2");
+  EXPECT_EQ(log.back(), "end 2");
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, X11ScaledControls, ::testing::Values(1.5, 2.0),
+                         [](const auto& info) {
+                           return "Percent" + std::to_string(static_cast<int>(info.param * 100));
+                         });
 
 TEST_F(X11Controls, ControlClickResetsAndAFreeClickMovesTheSlider) {
   CKnob* knob = add(new CKnob(CRect(50, 50, 100, 100), &listener, 2, nullptr, nullptr, CPoint()));
