@@ -7,7 +7,8 @@
 //
 //   gesture_idle_bench [Brassvelour.so] [brassvelour_ui.so]
 //
-// Prints the longest and the median idle call for each case, in ms.
+// Prints one drawing pass of the whole editor, the pass that opens the menu,
+// and the longest and the median idle call for each case, in ms.
 #include <dlfcn.h>
 #include <lv2/ui/ui.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
@@ -35,6 +36,17 @@ void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)
 
 VstIntPtr vstHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
   return opcode == audioMasterVersion ? 2400 : 0;
+}
+
+double timeMs(const std::function<void()>& call) {
+  const auto start = Clock::now();
+  call();
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
 }
 
 // One panel loaded somehow, idled as its kind of host idles it.
@@ -102,7 +114,8 @@ void holdMenu(XTestClient& hand) {
   hand.sync();
 }
 
-void measure(const char* what, Panel& panel, const std::string& display, XTestClient& user) {
+void measure(const char* what, Panel& panel, const std::string& display, XTestClient& user,
+             xcb_window_t parent) {
   // Close the splash first.
   for (int i = 0; i < 20; ++i) {
     panel.idle();
@@ -113,6 +126,33 @@ void measure(const char* what, Panel& panel, const std::string& display, XTestCl
     panel.idle();
     sleepMs(16);
   }
+  // One drawing pass, the yardstick for every other call: the whole editor
+  // exposed and redrawn in one idle call.
+  std::vector<double> drawing;
+  for (int i = 0; i < 9; ++i) {
+    xcb_clear_area(user.connection(), 1, user.firstChild(parent), 0, 0, 0, 0);
+    user.sync();
+    drawing.push_back(timeMs(panel.idle));
+    sleepMs(16);
+  }
+  // The pass that opens the menu, five times (each closed with Escape).
+  std::vector<double> opening;
+  for (int i = 0; i < 5; ++i) {
+    user.click(kX + 400, kY + 34);
+    user.sync();
+    opening.push_back(timeMs(panel.idle));
+    sleepMs(50);
+    user.tapKey(XKB_KEY_Escape);
+    user.sync();
+    for (int j = 0; j < 5; ++j) {
+      panel.idle();
+      sleepMs(16);
+    }
+  }
+  std::printf("%-6s one drawing pass (whole editor): median %6.2f ms, longest %6.2f ms\n", what,
+              median(drawing), *std::max_element(drawing.begin(), drawing.end()));
+  std::printf("%-6s pass opening the menu (5 times):  median %6.2f ms, longest %6.2f ms\n", what,
+              median(opening), *std::max_element(opening.begin(), opening.end()));
   const Result knob = idleWhile(panel, display, holdKnob);
   const Result menu = idleWhile(panel, display, holdMenu);
   std::printf("%-6s knob held 2 s: longest idle %8.2f ms (call %d), median %6.2f ms, %d calls\n",
@@ -141,7 +181,7 @@ void measureVst(const char* path, const std::string& display, XTestClient& user,
   dispatch(effMainsChanged, 1);
   dispatch(effEditOpen, 0, reinterpret_cast<void*>(static_cast<std::uintptr_t>(parent)));
   Panel panel{[&] { dispatch(effEditIdle); }, [&] { dispatch(effEditClose); }};
-  measure("VST2", panel, display, user);
+  measure("VST2", panel, display, user, parent);
   panel.close();
   dispatch(effMainsChanged, 0);
   dispatch(effClose);
@@ -174,7 +214,7 @@ void measureLv2(const char* path, const std::string& display, XTestClient& user,
     return;
   }
   Panel panel{[&] { idle->idle(handle); }, [&] { ui->cleanup(handle); }};
-  measure("LV2", panel, display, user);
+  measure("LV2", panel, display, user, parent);
   panel.close();
 }
 

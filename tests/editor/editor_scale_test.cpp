@@ -435,6 +435,7 @@ TEST_F(SizeMenu, AClosedSplashStaysClosedAfterALiveResize) {
   plugin.idleFor(100);
   user->click(kParentX + 251, kParentY + 189);
   ASSERT_TRUE(plugin.idleUntilTheSplashHasGone());
+  user->savePng(parent, std::string(ARTIFACT_DIR) + "/item3-before-live-resize.png");
   chooseTwoHundred(plugin);
   ASSERT_EQ(editorGeometry().width, 1000);
   plugin.idleFor(100);

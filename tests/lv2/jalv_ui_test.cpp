@@ -72,10 +72,12 @@ bool viewable(xcb_connection_t* conn, xcb_window_t window) {
 }
 
 // The first window below `window` of the editor's size (at `scale`): the plug-in's own.
-xcb_window_t findEditor(xcb_connection_t* conn, xcb_window_t window, int scale = 1) {
+xcb_window_t findEditor(xcb_connection_t* conn, xcb_window_t window, double scale = 1.0) {
   for (const xcb_window_t child : childrenOf(conn, window)) {
     const Geometry g = geometryOf(conn, child);
-    if (g.width == kEditorWidth * scale && g.height == kEditorHeight * scale) return child;
+    if (g.width == std::lround(kEditorWidth * scale) &&
+        g.height == std::lround(kEditorHeight * scale))
+      return child;
     if (const xcb_window_t found = findEditor(conn, child, scale); found != XCB_NONE) return found;
   }
   return XCB_NONE;
@@ -249,29 +251,29 @@ TEST_F(JalvPanel, EmbedsThePanelAndTradesControlValuesWithTheHost) {
   EXPECT_TRUE(jalv->running()) << readTextFile(logPath() + ".err");
 }
 
-// jalv offers ui:resize: a size chosen in the panel's menu applies at once,
-// and the host lives on with the panel it now holds.
+// jalv offers ui:resize: a size chosen in the panel's menu (150 %, the one
+// whose half pixels need care) applies at once, and the host lives on with
+// the panel it now holds.
 TEST_F(JalvPanel, AChosenSizeAppliesAtOnce) {
   user->click(editorX + kCloseStripX, editorY + kCloseStripY);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   user->click(editorX + 250, editorY + 320, 3);
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
-  for (int i = 0; i < 3; ++i) user->tapKey(XKB_KEY_Down);
+  for (int i = 0; i < 2; ++i) user->tapKey(XKB_KEY_Down);
   user->tapKey(XKB_KEY_Return);
-  xcb_window_t doubled = XCB_NONE;
+  xcb_window_t enlarged = XCB_NONE;
   ASSERT_TRUE(
-      waitFor([&] { return (doubled = findEditor(conn(), user->root(), 2)) != XCB_NONE; }, 5000))
-      << "no editor at 200 %; jalv said:\n"
+      waitFor([&] { return (enlarged = findEditor(conn(), user->root(), 1.5)) != XCB_NONE; }, 5000))
+      << "no editor at 150 %; jalv said:\n"
       << readTextFile(logPath() + ".err");
-  // Drawn (the screen shows its top-left part: the host's window outgrows the screen).
-  EXPECT_TRUE(waitFor([&] { return user->brightness(doubled, 0, 0, 400, 300) > 30.0; }, 5000));
+  EXPECT_TRUE(waitFor([&] { return user->brightness(enlarged, 0, 0, 750, 563) > 30.0; }, 5000));
   const xcb_window_t top = user->findWindow("Brassvelour");
   ASSERT_NE(top, XCB_NONE);
-  EXPECT_TRUE(waitFor([&] { return geometryOf(conn(), top).width >= 1000; }, 5000))
+  EXPECT_TRUE(waitFor([&] { return geometryOf(conn(), top).width >= 750; }, 5000))
       << "the host's window did not make room";
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   std::filesystem::create_directories(ARTIFACT_DIR);
-  user->savePng(user->root(), std::string(ARTIFACT_DIR) + "/item4-jalv-at-200.png");
+  user->savePng(user->root(), std::string(ARTIFACT_DIR) + "/item4-jalv-at-150.png");
   EXPECT_TRUE(jalv->running()) << readTextFile(logPath() + ".err");
 }
 

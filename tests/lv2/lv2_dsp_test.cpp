@@ -267,6 +267,16 @@ TEST(Lv2Dsp, KeepsItsOwnRewriteUntilTheHostChangesTheControl) {
   EXPECT_EQ(lv2.report(kEffectiveDelay), 1.0f);
 }
 
+// More messages in one block than one batch of the effect holds: every one
+// reaches it, in order, so the last word is the block's last message.
+TEST(Lv2Dsp, EveryMidiMessageOfALongBlockReachesTheEffect) {
+  Lv2Instance lv2;
+  ASSERT_TRUE(lv2.handle);
+  for (int i = 0; i < 200; ++i) lv2.addControlChange(i, 1, i < 199 ? 0 : 127);
+  lv2.run(256);
+  EXPECT_EQ(lv2.report(kEffectiveDelay), 1.0f);
+}
+
 TEST(Lv2Dsp, RefusesSampleRatesTheEffectCannotRunAt) {
   for (const double rate : {0.0, -44100.0, 1e12, std::nan("")}) {
     Lv2Instance lv2(rate);
@@ -387,6 +397,18 @@ TEST(Lv2Dsp, SavesAndRestoresTheProgramBeyondTheControls) {
   std::int32_t savedVersion = 0;
   std::memcpy(&savedVersion, again[version].bytes.data(), 4);
   EXPECT_EQ(savedVersion, 1);
+
+  // Restored on the other program, whose own Delay differs: the host's
+  // controls take their place again, also those it left as they were.
+  lv2.controls[2] = 0.3f;
+  lv2.run(32);
+  EXPECT_EQ(lv2.report(kEffectiveDelay), 0.3f);
+  const std::int32_t first = 0;
+  again[program].bytes.assign(reinterpret_cast<const char*>(&first),
+                              reinterpret_cast<const char*>(&first) + 4);
+  ASSERT_EQ(lv2.state()->restore(lv2.handle, retrieveValue, &again, 0, nullptr), LV2_STATE_SUCCESS);
+  lv2.run(32);
+  EXPECT_EQ(lv2.report(kEffectiveDelay), 0.3f);
 
   // A state that is not ours changes nothing.
   SavedValues foreign;

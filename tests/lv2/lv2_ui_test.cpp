@@ -250,6 +250,24 @@ TEST_F(PanelsSideBySide, ReadTheSameForTheSameStateSyncedOrNot) {
   EXPECT_TRUE(uiHost.writes.empty()) << "the host's own changes are not written back";
 }
 
+// With Sync on, the plug-in re-reads the tempo only when Sync is set: a new
+// tempo report means it did, and the panel counts divisions at that tempo
+// too, although no control port changed.
+TEST_F(PanelsSideBySide, ANewSyncTempoReportResnapsThePanel) {
+  setBoth({{2, 0.3f}, {9, 12.0f / 21.0f}, {8, 1.0f}}, 120.0f);
+  expectSamePanels("synced at 120 bpm");
+  shownBefore = panelHash(parent);
+  VstEditor::info.tempo = 93.0f;
+  vst.effect->setParameter(vst.effect, 8, 0.0f);
+  vst.processBlock();
+  vst.effect->setParameter(vst.effect, 8, 1.0f);
+  vst.processBlock();
+  portEvent(kSyncTempo, 93.0f);
+  portEvent(kEffectiveDelay, vst.effect->getParameter(vst.effect, 2));
+  portEvent(kEffectiveMaxDelay, vst.effect->getParameter(vst.effect, 7));
+  expectSamePanels("synced again at 93 bpm");
+}
+
 TEST_F(PanelsSideBySide, ADragIsOneTouchedRunOfPortWrites) {
   // The feedback knob, dragged up.
   const int x = kLv2X + 350 + 22, y = kTop + 80 + 22;
@@ -324,6 +342,35 @@ TEST_F(PanelsSideBySide, ADelayDragLivesBetweenIdleCallsAndLateReportsDoNotPullI
   EXPECT_EQ(readOut(), released);
   portEvent(kEffectiveDelay, 0.9f);  // news: MIDI moved it in the plug-in
   EXPECT_TRUE(idleUntil([&] { return readOut() != released; }));
+}
+
+// However long the user holds the knob still, what the plug-in reports
+// meanwhile (here MIDI moving Delay inside it) is not taken while the knob
+// is held: it does not move it, nor land on it at the release.
+TEST_F(PanelsSideBySide, AKnobHeldStillKeepsTheUsersValueThroughReports) {
+  auto readOut = [&] {
+    return user->areaHash(parent, kDelayText.x, kDelayText.y, kDelayText.width, kDelayText.height);
+  };
+  user->movePointer(kLv2X + 249, kTop + 135);
+  user->pressButton(1);
+  user->movePointer(kLv2X + 249, kTop + 105);
+  user->sync();
+  ASSERT_TRUE(idleUntil([&] { return !uiHost.writes.empty(); }));
+  for (int pass = 0; pass < 6; ++pass) idleOnce();
+  const std::uint64_t dragged = readOut();
+  for (int pass = 0; pass < 40; ++pass) idleOnce();  // longer than a report may lag
+  portEvent(kEffectiveDelay, 0.9f);
+  for (int pass = 0; pass < 6; ++pass) idleOnce();
+  EXPECT_EQ(readOut(), dragged) << "moved while held";
+  user->releaseButton(1);
+  user->sync();
+  ASSERT_TRUE(idleUntil([&] { return uiHost.touches.size() == 2; }));
+  for (int pass = 0; pass < 6; ++pass) idleOnce();
+  // The same report again is news now, and shows.
+  const std::uint64_t released = readOut();
+  portEvent(kEffectiveDelay, 0.9f);
+  EXPECT_TRUE(idleUntil([&] { return readOut() != released; }))
+      << "the report from the drag had landed at the release";
 }
 
 }  // namespace

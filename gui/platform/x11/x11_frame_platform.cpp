@@ -286,19 +286,34 @@ int X11FramePlatform::eventDescriptor() const {
 void X11FramePlatform::dispatchEvents() {
   if (dispatching) return;
   dispatching = true;
-  handlePending();
+  const bool quiet = handlePending() == 0;
   checkDragStillHeld();
+  if (quiet && !frame.getGesture()) preparePopupsStep();
   if (!xcb_connection_has_error(connection)) xcb_flush(connection);
   dispatching = false;
 }
 
-void X11FramePlatform::handlePending() {
-  if (xcb_connection_has_error(connection)) return;
-  for (int handled = 0; handled < kMaxEventsPerDispatch; ++handled) {
+int X11FramePlatform::handlePending() {
+  if (xcb_connection_has_error(connection)) return 0;
+  int handled = 0;
+  for (; handled < kMaxEventsPerDispatch; ++handled) {
     XcbEvent event{xcb_poll_for_event(connection)};
     if (!event) break;
     handle(*event);
   }
+  return handled;
+}
+
+void X11FramePlatform::preparePopupsStep() {
+  if (popupsPrepared || !usable()) return;
+  if (!popups) {
+    PlatformStatus status = PlatformStatus::kOk;
+    popups = X11PopupConnection::open(status);
+    // Without one now, the first menu tries again and says why.
+    popupsPrepared = !popups;
+    return;
+  }
+  popupsPrepared = !popups->prepareStep();
 }
 
 bool X11FramePlatform::dragHeld() const {

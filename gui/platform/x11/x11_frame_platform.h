@@ -16,6 +16,7 @@
 #include "gui/platform/x11/x11_expose_merge.h"
 #include "gui/platform/x11/x11_keyboard_focus.h"
 #include "gui/platform/x11/x11_keys.h"
+#include "gui/platform/x11/x11_popup_connection.h"
 #include "gui/platform/x11/x11_xdnd_target.h"
 
 class CFrame;
@@ -54,6 +55,9 @@ class X11FramePlatform : public CFramePlatform {
   // tests and measurements).
   const X11BackBuffer* presenter() const { return backBuffer.get(); }
   xcb_connection_t* xcbConnection() const { return connection; }
+  // The connection this frame's pop-up menus share, prepared in quiet
+  // dispatch passes; null when none has been opened yet.
+  const std::shared_ptr<X11PopupConnection>& preparedPopupConnection() const { return popups; }
 
  private:
   X11FramePlatform(CFrame& frame, xcb_connection_t* connection, xcb_screen_t* screen);
@@ -61,8 +65,11 @@ class X11FramePlatform : public CFramePlatform {
   bool usable() const;
   // A cleared back buffer of this many device pixels, drawn on in points.
   bool resizeBackBuffer(long widthPixels, long heightPixels);
-  // Handles what has arrived, at most a bounded number of events.
-  void handlePending();
+  // Handles what has arrived, at most a bounded number of events; how many.
+  int handlePending();
+  // One step of preparing the pop-up menus' connection, in a pass that
+  // handled nothing, so that no single pass takes the whole cost.
+  void preparePopupsStep();
   // A drag holds the pointer: it ends when the button is found up without
   // its release having come (another client grabbed the pointer, the
   // release went elsewhere) or when the window or the server went.
@@ -93,4 +100,6 @@ class X11FramePlatform : public CFramePlatform {
   bool mapped = false;
   bool windowGone = false;
   xcb_cursor_t cursorShown = XCB_NONE;
+  std::shared_ptr<X11PopupConnection> popups;
+  bool popupsPrepared = false;
 };

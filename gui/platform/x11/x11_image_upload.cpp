@@ -24,8 +24,12 @@ std::uint64_t putImageArea(xcb_connection_t* connection, xcb_drawable_t drawable
   const std::uint32_t rowBytes = format.rowBytes(width);
   constexpr std::uint32_t kRequestHeaderBytes = 64;
   const std::uint32_t maxRequestBytes = xcb_get_maximum_request_length(connection) * 4u;
+  // The scratch holds one request's rows, and never more rows than the area
+  // has: sized by the server's request limit alone (16 MB with BIG-REQUESTS)
+  // it would clear megabytes for a small menu.
   const std::uint32_t rowsPerRequest =
-      std::max<std::uint32_t>(1, (maxRequestBytes - kRequestHeaderBytes) / rowBytes);
+      std::clamp<std::uint32_t>((maxRequestBytes - kRequestHeaderBytes) / rowBytes, 1,
+                                static_cast<std::uint32_t>(area.height()));
   scratch.resize(static_cast<std::size_t>(rowBytes) * rowsPerRequest);
   std::uint64_t sent = 0;
   for (std::int32_t top = area.top; top < area.bottom;) {

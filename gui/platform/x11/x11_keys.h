@@ -26,6 +26,8 @@ class X11Keyboard {
 
   // The key record of a key press or release; all zero without a layout.
   VstKeyCode translate(xcb_keycode_t keycode, std::uint16_t xState);
+  // Reads the layout now rather than at the first key; false without one.
+  bool prepare() { return load(); }
 
  private:
   bool load();

@@ -28,8 +28,13 @@ std::unique_ptr<CFramePlatform> createFramePlatform(CFrame& frame, void* hostWin
 }
 
 std::unique_ptr<PopupWindowSystem> createPopupWindows(CFrame& frame, PlatformStatus& status) {
-  // A frame without a host window (or a headless one) watches nothing.
-  return X11PopupWindows::create(windowFromHandle(frame.getSystemWindow()), status);
+  // An X11 frame has the connection ready; any other opens one now. A frame
+  // without a host window (or a headless one) watches nothing.
+  std::shared_ptr<X11PopupConnection> prepared;
+  if (const auto* x11 = dynamic_cast<const X11FramePlatform*>(frame.getPlatform()))
+    prepared = x11->preparedPopupConnection();
+  return X11PopupWindows::create(std::move(prepared), windowFromHandle(frame.getSystemWindow()),
+                                 status);
 }
 
 }  // namespace

@@ -5,9 +5,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "gui/platform/x11/x11_connection.h"
 #include "gui/platform/x11/x11_image_upload.h"
-#include "gui/platform/x11/x11_keys.h"
+#include "gui/platform/x11/x11_popup_connection.h"
 #include "gui/platform/x11/x11_reply.h"
 #include "gui/platform/x11/x11_socket_wait.h"
 
@@ -24,41 +23,30 @@ long area(const CRect& r) { return r.isEmpty() ? 0 : long(r.width()) * r.height(
 
 }  // namespace
 
-std::unique_ptr<X11PopupWindows> X11PopupWindows::create(xcb_window_t watched,
-                                                         PlatformStatus& status) {
-  int screenNumber = 0;
-  XcbConnection connection = openX11Connection(&screenNumber);
-  if (!connection) {
-    status = PlatformStatus::kNoServer;
-    return nullptr;
-  }
-  xcb_screen_t* screen = screenNumbered(connection.get(), screenNumber);
-  if (!screen) {
-    status = PlatformStatus::kNoScreen;
-    return nullptr;
-  }
-  return std::unique_ptr<X11PopupWindows>(
-      new X11PopupWindows(connection.release(), screen, watched));
+std::unique_ptr<X11PopupWindows> X11PopupWindows::create(
+    std::shared_ptr<X11PopupConnection> connection, xcb_window_t watched, PlatformStatus& status) {
+  // A prepared connection the server has dropped is replaced, if it still answers.
+  if (!connection || connection->broken()) connection = X11PopupConnection::open(status);
+  if (!connection) return nullptr;
+  return std::unique_ptr<X11PopupWindows>(new X11PopupWindows(std::move(connection), watched));
 }
 
-X11PopupWindows::X11PopupWindows(xcb_connection_t* connection, xcb_screen_t* screen,
-                                 xcb_window_t watched)
-    : connection(connection),
-      screen(screen),
-      watched(watched),
-      keyboard(std::make_unique<X11Keyboard>(connection)) {
-  // Images go out in the screen's layout, converted from ours where it differs.
-  format = X11PixelFormat::ofScreenVisual(xcb_get_setup(connection), screen, screen->root_visual);
-}
+X11PopupWindows::X11PopupWindows(std::shared_ptr<X11PopupConnection> shared, xcb_window_t watched)
+    : shared(std::move(shared)),
+      connection(this->shared->get()),
+      screen(this->shared->screen()),
+      watched(watched) {}
 
-X11PopupWindows::~X11PopupWindows() {
-  end();
-  keyboard.reset();
-  xcb_disconnect(connection);
+X11PopupWindows::~X11PopupWindows() { end(); }
+
+void X11PopupWindows::discardQueuedEvents() {
+  while (XcbEvent event{xcb_poll_for_event(connection)}) {
+  }
 }
 
 bool X11PopupWindows::begin() {
   if (xcb_connection_has_error(connection)) return false;
+  discardQueuedEvents();
   active = true;
   if (watched != XCB_NONE) {
     const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
@@ -71,20 +59,21 @@ bool X11PopupWindows::begin() {
 }
 
 void X11PopupWindows::tryGrabs() {
-  if (!pointerGrabbed) {
-    XcbReply<xcb_grab_pointer_reply_t> reply(xcb_grab_pointer_reply(
-        connection,
-        xcb_grab_pointer(connection, 1, screen->root, kPointerEvents, XCB_GRAB_MODE_ASYNC,
-                         XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
-        nullptr));
+  // Both asked before either answer is awaited: one round trip.
+  std::optional<xcb_grab_pointer_cookie_t> pointer;
+  std::optional<xcb_grab_keyboard_cookie_t> keys;
+  if (!pointerGrabbed)
+    pointer = xcb_grab_pointer(connection, 1, screen->root, kPointerEvents, XCB_GRAB_MODE_ASYNC,
+                               XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME);
+  if (!keyboardGrabbed)
+    keys = xcb_grab_keyboard(connection, 1, screen->root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
+                             XCB_GRAB_MODE_ASYNC);
+  if (pointer) {
+    XcbReply<xcb_grab_pointer_reply_t> reply(xcb_grab_pointer_reply(connection, *pointer, nullptr));
     pointerGrabbed = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
   }
-  if (!keyboardGrabbed) {
-    XcbReply<xcb_grab_keyboard_reply_t> reply(
-        xcb_grab_keyboard_reply(connection,
-                                xcb_grab_keyboard(connection, 1, screen->root, XCB_CURRENT_TIME,
-                                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-                                nullptr));
+  if (keys) {
+    XcbReply<xcb_grab_keyboard_reply_t> reply(xcb_grab_keyboard_reply(connection, *keys, nullptr));
     keyboardGrabbed = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
   }
 }
@@ -167,6 +156,7 @@ void X11PopupWindows::show(long id, cairo_surface_t* image) {
 }
 
 void X11PopupWindows::putImage(xcb_window_t window, cairo_surface_t* image) {
+  const std::optional<X11PixelFormat>& format = shared->format();
   if (!format || xcb_connection_has_error(connection)) return;
   cairo_surface_flush(image);
   if (!cairo_image_surface_get_data(image)) return;
@@ -201,7 +191,7 @@ bool X11PopupWindows::translate(const xcb_generic_event_t& event, PopupEvent& ou
     }
     case XCB_KEY_PRESS: {
       const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(&event);
-      const VstKeyCode code = keyboard->translate(key->detail, key->state);
+      const VstKeyCode code = shared->keyboard().translate(key->detail, key->state);
       out.type = PopupEvent::kKeyPress;
       out.virt = code.virt;
       out.character = code.character;
@@ -263,6 +253,8 @@ void X11PopupWindows::end() {
   }
   if (gc != XCB_NONE) xcb_free_gc(connection, gc);
   gc = XCB_NONE;
-  // The grab must be gone on the server before the caller goes on.
+  // The grab must be gone on the server before the caller goes on; what the
+  // menu's windows sent until then is of no use to the next menu.
   syncWithServer(connection);
+  discardQueuedEvents();
 }

@@ -1,5 +1,5 @@
 // Pop-up menu windows on the X server the editor is shown on, on a
-// connection of their own: override-redirect windows that show the images
+// connection apart from the frame's: override-redirect windows that show the images
 // the menu paints, a pointer and keyboard grab for as long as the menu is
 // open (always released, also when the editor or its host window goes), and
 // the RandR monitor holding the editor as the area menus stay inside.
@@ -16,7 +16,7 @@
 #include "gui/platform/x11/x11_pixel_format.h"
 
 class CFrame;
-class X11Keyboard;
+class X11PopupConnection;
 
 // Of `monitors`, the one showing most of `editorArea`, or when none shows
 // any of it the one nearest to its top-left corner; `wholeScreen` when
@@ -26,10 +26,12 @@ CRect monitorHolding(const std::vector<CRect>& monitors, const CRect& editorArea
 
 class X11PopupWindows : public PopupWindowSystem {
  public:
-  // Null without an X server, with `status` saying why. `watched` is a
-  // window whose disappearance ends the menu (the host's editor window), or
-  // XCB_NONE.
-  static std::unique_ptr<X11PopupWindows> create(xcb_window_t watched, PlatformStatus& status);
+  // On `connection` (prepared ahead by the frame; a new one when it is null
+  // or broken); null without an X server, with `status` saying why.
+  // `watched` is a window whose disappearance ends the menu (the host's
+  // editor window), or XCB_NONE.
+  static std::unique_ptr<X11PopupWindows> create(std::shared_ptr<X11PopupConnection> connection,
+                                                 xcb_window_t watched, PlatformStatus& status);
   ~X11PopupWindows() override;
 
   bool begin() override;
@@ -43,7 +45,9 @@ class X11PopupWindows : public PopupWindowSystem {
   bool grabbed() const { return pointerGrabbed && keyboardGrabbed; }
 
  private:
-  X11PopupWindows(xcb_connection_t* connection, xcb_screen_t* screen, xcb_window_t watched);
+  X11PopupWindows(std::shared_ptr<X11PopupConnection> shared, xcb_window_t watched);
+  // Drops what is queued: events of an earlier menu's windows mean nothing now.
+  void discardQueuedEvents();
   // Takes whichever grab is still missing. A grab fails while the editor's
   // connection still holds the implicit grab of the click that opened the
   // menu; it is tried again until the button is up.
@@ -52,17 +56,15 @@ class X11PopupWindows : public PopupWindowSystem {
   // Turns an X event into a menu event; false for events the menu ignores.
   bool translate(const xcb_generic_event_t& event, PopupEvent& out);
 
+  std::shared_ptr<X11PopupConnection> shared;
   xcb_connection_t* connection;
   xcb_screen_t* screen;
   xcb_window_t watched;
   xcb_gcontext_t gc = XCB_NONE;
-  std::unique_ptr<X11Keyboard> keyboard;
   // The last image of each open window, to repaint it on exposure.
   std::map<xcb_window_t, cairo_surface_t*> windows;
   std::vector<std::uint8_t> scratch;
   bool active = false;
   bool pointerGrabbed = false;
   bool keyboardGrabbed = false;
-  // The screen's pixel layout; none on a palette screen, where menus show nothing.
-  std::optional<X11PixelFormat> format;
 };

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "gui/controls/cknob.h"
 #include "gui/controls/coption_menu.h"
 #include "gui/controls/cslider.h"
+#include "gui/platform/x11/x11_popup_connection.h"
 #include "gui/platform/x11/x11_popup_windows.h"
 #include "gui/platform/x11_platform.h"
 #include "x_test_server.h"
@@ -92,8 +94,8 @@ class X11Controls : public ::testing::Test {
     gProcessKnobMode = 2;
     installX11FramePlatform();
     installX11PopupWindows();
-    frame =
-        new CFrame(CRect(0, 0, 300, 200), reinterpret_cast<void*>(std::uintptr_t{parent}), &editor);
+    frame = new CFrame(CRect(0, 0, 300, 200), reinterpret_cast<void*>(std::uintptr_t{parent}),
+                       &editor, scale);
     editor.frame = frame;
     ASSERT_NE(frame->getPlatform(), nullptr);
     pump(150);  // the first exposure and draw
@@ -146,6 +148,7 @@ class X11Controls : public ::testing::Test {
   }
 
   XTestServer server;
+  double scale = 1.0;  // device pixels per point
   std::unique_ptr<XTestClient> user;
   xcb_window_t parent = XCB_NONE;
   std::vector<std::string> log;
@@ -179,6 +182,43 @@ TEST_F(X11Controls, KnobDragsLinearlyAndShiftMidDragSlowsItWithoutAJump) {
   EXPECT_EQ(log.front(), "begin 2");
   EXPECT_EQ(log.back(), "end 2");
 }
+
+// At 150 % and 200 % the pointer moves in device pixels and the knob counts
+// points: a drag of 50 points (75 or 100 pixels, from a pixel that lies
+// inside a point) turns it a quarter, as 50 pixels do at 100 %.
+class X11ScaledControls : public X11Controls, public ::testing::WithParamInterface<double> {
+ protected:
+  X11ScaledControls() { scale = GetParam(); }
+};
+
+TEST_P(X11ScaledControls, AKnobDragCountsPointsNotPixels) {
+  CKnob* knob = add(new CKnob(CRect(50, 50, 100, 100), &listener, 2, nullptr, nullptr, CPoint()));
+  knob->setValue(0.f);
+  knob->setDirty(false);
+  const int x = kParentX + static_cast<int>(75 * scale) + 1;
+  const int y = kParentY + static_cast<int>(75 * scale) + 1;
+  const int distance = static_cast<int>(50 * scale);
+  play([&](XTestClient& hand) {
+    hand.movePointer(x, y);
+    hand.pressButton(1);
+    sleepMs(50);
+    dragBy(hand, x, y, 0, -distance, 5);
+    sleepMs(50);
+    hand.releaseButton(1);
+  });
+  EXPECT_NEAR(knob->getValue(), 0.25f, 1e-4);
+  // Each step of the way was 10 points: every value on the way too.
+  ASSERT_FALSE(listener.values.empty());
+  for (const float value : listener.values)
+    EXPECT_NEAR(std::remainder(value, 0.05f), 0.f, 1e-4) << value;
+  EXPECT_EQ(log.front(), "begin 2");
+  EXPECT_EQ(log.back(), "end 2");
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, X11ScaledControls, ::testing::Values(1.5, 2.0),
+                         [](const auto& info) {
+                           return "Percent" + std::to_string(static_cast<int>(info.param * 100));
+                         });
 
 TEST_F(X11Controls, ControlClickResetsAndAFreeClickMovesTheSlider) {
   CKnob* knob = add(new CKnob(CRect(50, 50, 100, 100), &listener, 2, nullptr, nullptr, CPoint()));
@@ -308,6 +348,54 @@ TEST_F(X11Menu, KeysWalkIntoASubMenuAndEscapeOrAClickOutsideDismisses) {
   });
   EXPECT_EQ(log, (std::vector<std::string>{"begin 9", "end 9", "begin 9", "end 9"}));
   EXPECT_TRUE(pointerIsFree(*user));
+}
+
+// The frame's quiet passes prepare the menus' connection: opening a menu
+// connects nothing new, and every menu of the frame shares it, the second
+// undisturbed by what the first one's windows left behind.
+TEST_F(X11Menu, MenusOpenOnAConnectionPreparedBeforeTheFirstAndShareIt) {
+  const int clients = user->clientCount();
+  std::vector<int> clientsWhileOpen;
+  std::vector<MenuWindow> second;
+  play([&](XTestClient& hand) {
+    openMenu(hand);
+    clientsWhileOpen.push_back(hand.clientCount());
+    hand.movePointer(kParentX + 40, kParentY + 195);  // over "one"
+    sleepMs(30);
+    hand.tapKey(XKB_KEY_Escape);
+    sleepMs(50);
+    second = openMenu(hand);
+    clientsWhileOpen.push_back(hand.clientCount());
+    if (second.empty()) return;
+    hand.click(second[0].rect.left + 20, second[0].rect.top + 32);  // "two"
+  });
+  // The user's two connections come and go with them.
+  EXPECT_EQ(clientsWhileOpen, (std::vector<int>{clients + 1, clients + 1}));
+  EXPECT_FALSE(second.empty());
+  EXPECT_EQ(menu->getCurrent(), 2);
+  EXPECT_EQ(log, (std::vector<std::string>{"begin 9", "end 9", "begin 9", "value 2", "end 9"}));
+}
+
+// What reached one menu after its last read is dropped when it ends: the
+// next menu on the shared connection starts with no input.
+TEST_F(X11Menu, AMenuOnASharedConnectionSeesNothingOfTheOneBefore) {
+  PlatformStatus status = PlatformStatus::kOk;
+  std::shared_ptr<X11PopupConnection> shared = X11PopupConnection::open(status);
+  ASSERT_NE(shared, nullptr);
+  auto first = X11PopupWindows::create(shared, XCB_NONE, status);
+  ASSERT_TRUE(first && first->begin());
+  first->openWindow(CRect(10, 10, 110, 60));
+  PopupEvent event;
+  for (int i = 0; i < 50 && !first->grabbed(); ++i) first->nextEvent(event, 10);
+  ASSERT_TRUE(first->grabbed());
+  user->movePointer(50, 30);
+  user->click(60, 40);
+  user->sync();
+  first->end();
+  first.reset();
+  auto second = X11PopupWindows::create(shared, XCB_NONE, status);
+  ASSERT_TRUE(second && second->begin());
+  EXPECT_FALSE(second->nextEvent(event, 50)) << event.type;
 }
 
 TEST_F(X11Menu, AtTheScreensBottomRightTheMenuMovesUpAndStaysOnTheScreen) {

@@ -3,6 +3,7 @@
 #include "gui/core/ccolor.h"
 #include "gui/core/crect.h"
 #include "gui/core/creference_counter.h"
+#include "gui/core/device_pixels.h"
 #include "gui/core/legacy_records.h"
 #include "gui/core/point_angle.h"
 
@@ -42,6 +43,22 @@ TEST(Rect, OffsetAndMoveKeepTheSize) {
   EXPECT_EQ(r, CRect(6, 0, 16, 20));
   r.moveTo(CPoint(100, 200));
   EXPECT_EQ(r, CRect(100, 200, 110, 220));
+}
+
+// Each quantity rounds its own way at 150 %, where a point's edge falls
+// inside a pixel: the pointer lies in the point holding it, drawing covers
+// every pixel it touches, an exposure every point it touches, a window's size
+// is the nearest pixel, and a monitor gives only points wholly on it.
+TEST(DevicePixels, EachKindOfQuantityRoundsItsOwnWayAtPixelEdges) {
+  EXPECT_EQ(pixelToPoint(2, 1.5), 1);  // 1.33
+  EXPECT_EQ(pixelToPoint(1, 1.5), 0);  // 0.67
+  EXPECT_EQ(pixelToPoint(-1, 1.5), -1);
+  EXPECT_EQ(pixelToPoint(399, 2.0), 199);
+  EXPECT_EQ(pointsToPixels(375, 1.5), 563);  // 562.5, half away from zero
+  EXPECT_EQ(pixelsCovering(CRect(1, 1, 3, 3), 1.5), CRect(1, 1, 5, 5));
+  EXPECT_EQ(pointsCovering(CRect(1, 1, 4, 4), 1.5), CRect(0, 0, 3, 3));
+  EXPECT_EQ(pointsInside(CRect(1, 1, 4, 4), 1.5), CRect(1, 1, 2, 2));
+  EXPECT_EQ(pixelsRounded(CRect(1, 1, 3, 3), 1.5), CRect(2, 2, 5, 5));
 }
 
 TEST(PointAngle, AxisDirectionsAndEqualPoints) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "gui/platform/x11/x11_back_buffer.h"
+#include "gui/platform/x11/x11_image_upload.h"
 #include "gui/platform/x11/x11_pixel_format.h"
 #include "x_test_server.h"
 
@@ -115,6 +116,32 @@ TEST_P(BackBufferDepth, SharedMemoryAndPutImageShowTheDrawnColours) {
 
 INSTANTIATE_TEST_SUITE_P(Depths, BackBufferDepth, ::testing::Values(15, 16, 24, 30),
                          [](const auto& info) { return "Depth" + std::to_string(info.param); });
+
+// A small upload (a menu's image) converts through a scratch of its own
+// rows, not one the size of the server's largest request (16 MB).
+TEST(BackBufferDepth, PutImageConvertsThroughAScratchNoLargerThanTheArea) {
+  XTestServer server;
+  if (!server.running()) GTEST_SKIP() << "Xvfb is not available";
+  XTestClient user(server.displayName());
+  const xcb_window_t window = user.createWindow(0, 0, 64, 40);
+  xcb_connection_t* connection = user.connection();
+  const xcb_gcontext_t gc = xcb_generate_id(connection);
+  xcb_create_gc(connection, gc, window, 0, nullptr);
+  const auto format = rootFormat(connection);
+  ASSERT_TRUE(format.has_value());
+  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 64, 40);
+  cairo_t* cr = cairo_create(image);
+  cairo_set_source_rgb(cr, 0, 0.5, 1);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  std::vector<std::uint8_t> scratch;
+  EXPECT_EQ(putImageArea(connection, window, gc, *format, image, CRect(4, 4, 36, 14), scratch),
+            10u * format->rowBytes(32));
+  EXPECT_LE(scratch.size(), 10u * format->rowBytes(32));
+  user.sync();
+  EXPECT_EQ(user.pixel(window, 35, 13), (Rgb{0, 128, 255}));
+  cairo_surface_destroy(image);
+}
 
 TEST(BackBufferDepth, APaletteDisplayHasNoLayoutWeDrawOn) {
   XTestServer server(8);
