@@ -1,0 +1,45 @@
+#include "audio_file_common.h"
+
+#include <cstdio>
+
+#include "audio_file.h"
+#include "host_error.h"
+#include "printable_text.h"
+
+namespace {
+
+constexpr double kBytesPerMegabyte = 1e6;
+
+std::string megabytes(double bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f MB", bytes / kBytesPerMegabyte);
+  return text;
+}
+
+}  // namespace
+
+void requireBytes(const std::string& path, double bytes, double availableBytes) {
+  if (bytes > availableBytes) {
+    throw HostError("not enough room to write " + path + ": it needs about " + megabytes(bytes) +
+                    " and only " + megabytes(availableBytes) + " are free");
+  }
+}
+
+void warnAboutOtherNames(const std::string& path, int otherNames) {
+  if (otherNames > 0) {
+    std::fprintf(stderr,
+                 "vsthost: warning: %s had %d other name%s (hard link%s), which still name%s the "
+                 "old content\n",
+                 printable(path).c_str(), otherNames, otherNames == 1 ? "" : "s",
+                 otherNames == 1 ? "" : "s", otherNames == 1 ? "s" : "");
+  }
+}
+
+std::string AudioReader::shortfallNote() const {
+  if (promisedFrames_ == kUnknownLength || framesRead_ >= promisedFrames_) return "";
+  std::string note = name_ + " ends early: " + std::to_string(framesRead_) +
+                     " frames read of the " + std::to_string(promisedFrames_) +
+                     " its header promises";
+  if (!stopReason_.empty()) note += " (" + stopReason_ + ")";
+  return note;
+}
