@@ -157,12 +157,12 @@ TEST(WindowsAudioFile, RefusesWhatItCannotUseWithAReason) {
   writeBytes(cut, {header.begin(), header.begin() + 30});
   const std::vector<float> samples = signal();
   const std::pair<std::function<void()>, std::string> cases[] = {
-      {[&] { AudioReader(folder.file("missing.wav")); }, "no such file: "},
-      {[&] { AudioReader(folder.file("")); }, "is a folder, not an audio file"},
-      {[&] { AudioReader(text); }, "not a WAV file"},
-      {[&] { AudioReader(cut); }, "damaged"},
-      {[&] { AudioReader("NUL"); }, "not a regular file"},
-      {[&] { AudioReader("-", false); }, "standard input cannot be used here"},
+      {[&] { AudioReader reader(folder.file("missing.wav")); }, "no such file: "},
+      {[&] { AudioReader reader(folder.file("")); }, "is a folder, not an audio file"},
+      {[&] { AudioReader reader(text); }, "not a WAV file"},
+      {[&] { AudioReader reader(cut); }, "damaged"},
+      {[&] { AudioReader reader("NUL"); }, "not a regular file"},
+      {[&] { AudioReader reader("-", false); }, "standard input cannot be used here"},
       {[&] { render(folder.file("out.flac"), SampleFormat::Pcm24, samples); }, "WAV files only"},
       {[&] { render(folder.file("out.mp3"), SampleFormat::Float32, samples); }, "must end in .wav"},
       {[&] { render(folder.file("no/out.wav"), SampleFormat::Float32, samples); }, "no folder"},
