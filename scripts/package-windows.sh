@@ -28,7 +28,11 @@ stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 mkdir "$stage/$name"
 cp "$dll" "$host" "$stage/$name/"
-[ -f "$clap" ] && cp "$clap" "$stage/$name/"
+if [ -f "$clap" ]; then cp "$clap" "$stage/$name/"; fi
+# Without the symbols only a debugger reads.
+for binary in "$stage/$name"/*.dll "$stage/$name"/*.exe "$stage/$name"/*.clap; do
+  if [ -f "$binary" ]; then x86_64-w64-mingw32-strip --strip-unneeded "$binary"; fi
+done
 # Plain text with Windows line endings, so Notepad shows it as written.
 sed "s/@VERSION@/$version/; s/\$/\r/" "$top/scripts/windows/README.txt.in" \
   >"$stage/$name/README.txt"
