@@ -7,7 +7,8 @@
 # native one within the tolerance (the two C libraries' maths round
 # differently in the last bit for some inputs; see compare-render.sh), and
 # unless the Windows renders of the scenarios whose parameters stay put are
-# the same bit for bit at every block size. Prints the largest difference.
+# the same bit for bit at every block size; then the same for 16- and 24-bit
+# output and a render to standard output. Prints the largest difference.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 native=$(cd "$1" && pwd)
@@ -55,5 +56,25 @@ while read -r -a words; do
     fi
   done
 done <"$top/scripts/reference-scenarios.txt"
+# The integer formats (within the tolerance and one step of the format) and
+# a WAV stream on standard output, which vsthost.exe writes without libsndfile.
+for format_tolerance in s16:3.6e-5 s24:5.2e-6; do
+  format=${format_tolerance%%:*}
+  "${native_host[@]}" render "$native_plugin" "$work/in.wav" "$work/$format-linux.wav" \
+    --tail 2 -q --format "$format" </dev/null
+  "${windows_host[@]}" render "$windows_plugin" "$work/in.wav" "$work/$format-windows.wav" \
+    --tail 2 -q --format "$format" </dev/null
+  if ! result=$("${compare[@]}" "$work/$format-linux.wav" "$work/$format-windows.wav" \
+                "${format_tolerance#*:}"); then
+    echo "compare-vsthost-render: --format $format: Windows against Linux: $result" >&2
+    failed=1
+  fi
+done
+"${windows_host[@]}" render "$windows_plugin" "$work/in.wav" - --tail 2 -q \
+  </dev/null >"$work/stream-windows.wav"
+if ! result=$("${compare[@]}" "$work/defaults-linux.wav" "$work/stream-windows.wav" "$tolerance"); then
+  echo "compare-vsthost-render: standard output: Windows against Linux: $result" >&2
+  failed=1
+fi
 echo "compare-vsthost-render: largest difference from the Linux renders: $largest (tolerance $tolerance)"
 exit $failed
