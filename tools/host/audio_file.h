@@ -123,6 +123,8 @@ class AudioWriter {
   void openEncoder(int sfFormat, int sampleRate, const std::string& what);
   void forgetDescriptor();
 #endif
+  // The end of commit(): the staged file takes its target's place.
+  void putInPlace();
   void discard();
 
   std::string path_;                          // as the user gave it

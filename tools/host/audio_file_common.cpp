@@ -1,10 +1,12 @@
 #include "audio_file_common.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "audio_file.h"
 #include "host_error.h"
 #include "printable_text.h"
+#include "staged_file.h"
 
 namespace {
 
@@ -42,4 +44,15 @@ std::string AudioReader::shortfallNote() const {
                      " its header promises";
   if (!stopReason_.empty()) note += " (" + stopReason_ + ")";
   return note;
+}
+
+void AudioWriter::putInPlace() {
+  int otherNames = 0;
+  if (const int error = staged_->commit(otherNames); error != 0) {
+    discard();
+    throw HostError("cannot write " + path_ + ": " + std::strerror(error));
+  }
+  staged_.reset();
+  fd_ = -1;
+  warnAboutOtherNames(path_, otherNames);
 }

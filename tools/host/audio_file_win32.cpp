@@ -281,14 +281,7 @@ void AudioWriter::commit() {
     fd_ = -1;
     return;
   }
-  int otherNames = 0;
-  if (const int error = staged_->commit(otherNames); error != 0) {
-    discard();
-    throw HostError("cannot write " + path_ + ": " + std::strerror(error));
-  }
-  staged_.reset();
-  fd_ = -1;
-  warnAboutOtherNames(path_, otherNames);
+  putInPlace();
 }
 
 void AudioWriter::discard() {

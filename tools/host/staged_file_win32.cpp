@@ -8,9 +8,9 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <random>
 
 #include "interrupt.h"
+#include "partial_output_name.h"
 #include "staged_file.h"
 #include "win32_error.h"
 
@@ -18,18 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kMarker = ".vsthost-partial-";
-constexpr std::size_t kRandomChars = 6;
+constexpr const char* kMarker = kPartialOutputMarker;
+constexpr std::size_t kRandomChars = kPartialOutputRandomChars;
 constexpr int kMaxNameAttempts = 100;
-constexpr const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-
-std::string randomSuffix() {
-  static std::random_device source;
-  std::uniform_int_distribution<std::size_t> pick(0, sizeof kAlphabet - 2);
-  std::string suffix;
-  for (std::size_t i = 0; i < kRandomChars; ++i) suffix.push_back(kAlphabet[pick(source)]);
-  return suffix;
-}
 
 fs::path folderOf(const fs::path& target) {
   return target.has_parent_path() ? target.parent_path() : fs::path(".");
@@ -81,7 +72,7 @@ int StagedFile::open() {
   leafPrefix.append(target.filename().string()).append(kMarker);
   removeAbandonedPartialOutputs(folder, leafPrefix);
   for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
-    const std::string name = (folder / (leafPrefix + randomSuffix())).string();
+    const std::string name = (folder / (leafPrefix + randomPartialOutputSuffix())).string();
     HANDLE file = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
