@@ -88,7 +88,7 @@ std::vector<unsigned char> pcmWavHeader(int channels, int sampleRate, int sample
   const std::uint32_t dataBytes = frames * static_cast<std::uint32_t>(channels) * bytes;
   std::vector<unsigned char> out;
   putTag(out, "RIFF");
-  put32(out, 4 + 8 + kPcmFormatBytes + 8 + dataBytes);
+  put32(out, 4 + 8 + kPcmFormatBytes + 8 + dataBytes + (dataBytes & 1));  // with the pad byte
   putTag(out, "WAVE");
   putFormatChunk(out, channels, sampleRate, bytes, false);
   putTag(out, "data");

@@ -24,7 +24,7 @@ std::vector<unsigned char> floatWavHeader(int channels, int sampleRate, std::uin
                                           FloatWavLayout layout);
 
 // The header of an integer PCM WAV file holding `frames` frames (its data
-// must stay below 4 GB).
+// must stay below 4 GB), followed by a pad byte when the data's length is odd.
 std::vector<unsigned char> pcmWavHeader(int channels, int sampleRate, int sampleBytes,
                                         std::uint32_t frames);
 

@@ -41,7 +41,12 @@ int WavWriter::finish() {
   const std::vector<unsigned char> empty = pcmWavHeader(channels_, sampleRate_, type_.bytes, 0);
   const std::uint64_t dataBytes =
       frames_ * static_cast<std::uint64_t>(channels_) * static_cast<std::uint64_t>(type_.bytes);
-  if (empty.size() - 8 + dataBytes > kMaxRiffBytes) return EFBIG;
+  if (empty.size() - 8 + dataBytes + 1 > kMaxRiffBytes) return EFBIG;
+  // Chunks are padded to an even length.
+  if ((dataBytes & 1) != 0) {
+    const unsigned char pad = 0;
+    if (const int error = writeAll(fd_, &pad, 1); error != 0) return error;
+  }
   const std::vector<unsigned char> header =
       pcmWavHeader(channels_, sampleRate_, type_.bytes, static_cast<std::uint32_t>(frames_));
   return writeAllAt(fd_, header.data(), header.size(), 0);

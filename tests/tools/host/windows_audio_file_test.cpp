@@ -118,6 +118,19 @@ TEST(WindowsAudioFile, ReadsBackWhatItWritesInEachFormat) {
   }
 }
 
+// Chunks are padded to an even length: an odd count of 24-bit samples gets a pad byte.
+TEST(WindowsAudioFile, PadsAnOddLengthOfSamples) {
+  Folder folder;
+  const std::string path = folder.file("odd.wav");
+  const float samples[] = {0.5f, -0.5f, 0.25f};
+  AudioWriter writer(path, 1, kRate, SampleFormat::Pcm24, 3);
+  writer.write(samples, 3);
+  writer.commit();
+  EXPECT_EQ(fs::file_size(path), pcmWavHeader(1, kRate, 3, 3).size() + 9 + 1);
+  AudioReader reader(path);
+  EXPECT_EQ(readAll(reader), (std::vector<float>{0.5f, -0.5f, 0.25f}));
+}
+
 TEST(WindowsAudioFile, ReadsEightAndThirtyTwoBitIntegers) {
   Folder folder;
   const std::string path = folder.file("in.wav");
