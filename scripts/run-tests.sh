@@ -62,9 +62,10 @@ brassvelour_test_plugin vsthost vsthost_windows_tests vsthost_windows_editor_pro
   (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600 -R '^(effect|host|vsthost)\.') || status=1
   "$top/scripts/windows/compare-render.sh" "$top/build/release" "$dir" || status=1
   "$top/scripts/windows/compare-vsthost-render.sh" "$top/build/release" "$dir" || status=1
-  # vsthost.exe gui with a Win32 editor, under Wine on a private X server.
+  # vsthost.exe gui with a Win32 editor under Wine on a private X server, and
+  # a render stopped by Ctrl-C.
   (cd "$top/build/release" && BRASSVELOUR_WINDOWS_BUILD="$dir" \
-    ctest --output-on-failure --timeout 600 -R '^vsthost\.WindowsGui\.') || status=1
+    ctest --output-on-failure --timeout 600 -R '^vsthost\.Windows(Gui|Render)\.') || status=1
   echo "== Windows suite: $((SECONDS - started)) s =="
 }
 
