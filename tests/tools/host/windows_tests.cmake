@@ -4,7 +4,9 @@
 add_executable(vsthost_windows_tests windows_audio_file_test.cpp)
 target_include_directories(vsthost_windows_tests PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(vsthost_windows_tests PRIVATE GTest::gtest_main vsthost_lib)
-gtest_discover_tests(vsthost_windows_tests TEST_PREFIX "vsthost." PROPERTIES TIMEOUT 120)
+# Listing the tests may be the first program to start Wine, which then makes its prefix.
+gtest_discover_tests(vsthost_windows_tests TEST_PREFIX "vsthost." DISCOVERY_TIMEOUT 60
+                     PROPERTIES TIMEOUT 120)
 
 # A plug-in with a plain Win32 editor, for vsthost.exe gui under Wine and a
 # private X server (vsthost.WindowsGui in the Linux build's tests).
