@@ -218,15 +218,9 @@ AudioWriter::AudioWriter(const std::string& path, int channels, int sampleRate, 
   const int sfFormat = formatFor(path, format, channels, expectedFrames);
   clips_ = (sfFormat & SF_FORMAT_SUBMASK) != SF_FORMAT_FLOAT;
   staged_ = std::make_unique<StagedFile>(path);
-  const fs::path target(staged_->target());
-  std::error_code error;
-  if (fs::is_directory(target, error)) throw HostError("cannot write " + path + ": it is a folder");
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  if (!fs::is_directory(folder, error)) {
-    throw HostError("cannot write " + path + ": no folder " + folder.string());
-  }
+  const std::string folder = checkedOutputFolder(path, *staged_);
   if (expectedFrames > 0) {
-    requireRoom(path, folder.string(),
+    requireRoom(path, folder,
                 static_cast<double>(expectedFrames) * channels * bytesPerSample(path, format));
   }
   if (const int failure = staged_->open(); failure != 0) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "audio_file.h"
 #include "host_error.h"
@@ -19,6 +20,18 @@ std::string megabytes(double bytes) {
 }
 
 }  // namespace
+
+std::string checkedOutputFolder(const std::string& path, const StagedFile& staged) {
+  namespace fs = std::filesystem;
+  const fs::path target(staged.target());
+  std::error_code error;
+  if (fs::is_directory(target, error)) throw HostError("cannot write " + path + ": it is a folder");
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  if (!fs::is_directory(folder, error)) {
+    throw HostError("cannot write " + path + ": no folder " + folder.string());
+  }
+  return folder.string();
+}
 
 void requireBytes(const std::string& path, double bytes, double availableBytes) {
   if (bytes > availableBytes) {

@@ -3,6 +3,12 @@
 
 #include <string>
 
+class StagedFile;
+
+// The folder the staged output for `path` is written in; throws HostError
+// when its target is a folder or the folder does not exist.
+std::string checkedOutputFolder(const std::string& path, const StagedFile& staged);
+
 // Throws HostError when `bytes` to be written to `path` pass `availableBytes`.
 void requireBytes(const std::string& path, double bytes, double availableBytes);
 
