@@ -44,20 +44,29 @@ effect_plugin_tests host_plugin_tests host_unit_tests brassvelour_test_plugin" \
   "$top/scripts/arm64/compare-render.sh" "$top/build/release" "$dir" || status=1
 }
 
-# The Windows build without the GUI: the effect's and the host interface's
-# tests under Wine, in a Wine prefix made afresh for each run, and renders
-# compared with the optimised build's.
+# The Windows build without the GUI: the effect's, the host interface's and
+# vsthost.exe's tests under Wine, in a Wine prefix made afresh for each run,
+# renders compared with the optimised build's, the effect's own and
+# vsthost.exe's of the reference scenarios, and vsthost.exe gui with a probe
+# editor. Says how long it took.
 run_windows_suite() {
   local dir="$top/build/windows-dsp"
+  local started=$SECONDS
   echo "== Windows build (cross, without the GUI) =="
   rm -rf "$dir/wine-prefix" "$dir/wine-prefix.lock"
   BRASSVELOUR_WINDOWS_TARGETS="Brassvelour effect_dsp_tests effect_direct_tests \
 effect_plugin_tests effect_render_scenarios host_plugin_tests host_unit_tests \
-brassvelour_test_plugin" \
+brassvelour_test_plugin vsthost vsthost_windows_tests vsthost_windows_editor_probe" \
     "$top/scripts/build-windows.sh" "$dir" || { status=1; return; }
   echo "== Windows tests under Wine =="
-  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600 -R '^(effect|host)\.') || status=1
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600 -R '^(effect|host|vsthost)\.') || status=1
   "$top/scripts/windows/compare-render.sh" "$top/build/release" "$dir" || status=1
+  "$top/scripts/windows/compare-vsthost-render.sh" "$top/build/release" "$dir" || status=1
+  # vsthost.exe gui with a Win32 editor under Wine on a private X server, and
+  # a render stopped by Ctrl-C.
+  (cd "$top/build/release" && BRASSVELOUR_WINDOWS_BUILD="$dir" \
+    ctest --output-on-failure --timeout 600 -R '^vsthost\.Windows(Gui|Render)\.') || status=1
+  echo "== Windows suite: $((SECONDS - started)) s =="
 }
 
 # The fuzz targets, each for a fixed number of inputs (skipped without clang).

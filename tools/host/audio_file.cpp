@@ -18,9 +18,10 @@
 #include <vector>
 
 #include "append_only_output.h"
+#include "audio_file_common.h"
+#include "declared_wav_frames.h"
 #include "float_wav_writer.h"
 #include "host_error.h"
-#include "printable_text.h"
 #include "staged_file.h"
 #include "wav_header.h"
 #include "write_all.h"
@@ -31,7 +32,6 @@ namespace {
 
 // Above this many bytes of data a WAV header overflows; RF64 takes over.
 constexpr std::int64_t kWavMaxDataBytes = 0xFFFFFFFFLL - 1024;
-constexpr double kBytesPerMegabyte = 1e6;
 // Longer than this (ten years at 768 kHz) a stated length is a placeholder;
 // below it, sums of lengths cannot overflow.
 constexpr std::int64_t kMaxPlausibleFrames = std::int64_t{1} << 48;
@@ -44,6 +44,12 @@ std::string lowerExtension(const std::string& path) {
 
 std::string displayName(const std::string& path) {
   return path == kStandardStream ? "standard input" : path;
+}
+
+WavSampleType wavSampleTypeOf(int sfSubtype) {
+  if (sfSubtype == SF_FORMAT_PCM_16) return {2, false};
+  if (sfSubtype == SF_FORMAT_PCM_24) return {3, false};
+  return {4, true};
 }
 
 int pcmSubtype(SampleFormat format) {
@@ -80,12 +86,6 @@ int formatFor(const std::string& path, SampleFormat sampleFormat, int channels,
   throw HostError("cannot write '" + path + "': the output must end in .wav or .flac");
 }
 
-std::string megabytes(double bytes) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f MB", bytes / kBytesPerMegabyte);
-  return text;
-}
-
 // Refuses a render that would fill the file system (or pass the process's file size limit).
 void requireRoom(const std::string& path, const std::string& folder, double bytes) {
   struct statvfs fs {};
@@ -97,10 +97,7 @@ void requireRoom(const std::string& path, const std::string& folder, double byte
   if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
     availableBytes = std::min(availableBytes, static_cast<double>(limit.rlim_cur));
   }
-  if (bytes > availableBytes) {
-    throw HostError("not enough room to write " + path + ": it needs about " + megabytes(bytes) +
-                    " and only " + megabytes(availableBytes) + " are free");
-  }
+  requireBytes(path, bytes, availableBytes);
 }
 
 }  // namespace
@@ -203,15 +200,6 @@ std::int64_t AudioReader::read(float* interleaved, std::int64_t frames) {
   return got;
 }
 
-std::string AudioReader::shortfallNote() const {
-  if (promisedFrames_ == kUnknownLength || framesRead_ >= promisedFrames_) return "";
-  std::string note = name_ + " ends early: " + std::to_string(framesRead_) +
-                     " frames read of the " + std::to_string(promisedFrames_) +
-                     " its header promises";
-  if (!stopReason_.empty()) note += " (" + stopReason_ + ")";
-  return note;
-}
-
 void AudioReader::rewind() {
   sf_seek(file_, 0, SEEK_SET);
   framesRead_ = 0;
@@ -230,15 +218,9 @@ AudioWriter::AudioWriter(const std::string& path, int channels, int sampleRate, 
   const int sfFormat = formatFor(path, format, channels, expectedFrames);
   clips_ = (sfFormat & SF_FORMAT_SUBMASK) != SF_FORMAT_FLOAT;
   staged_ = std::make_unique<StagedFile>(path);
-  const fs::path target(staged_->target());
-  std::error_code error;
-  if (fs::is_directory(target, error)) throw HostError("cannot write " + path + ": it is a folder");
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  if (!fs::is_directory(folder, error)) {
-    throw HostError("cannot write " + path + ": no folder " + folder.string());
-  }
+  const std::string folder = checkedOutputFolder(path, *staged_);
   if (expectedFrames > 0) {
-    requireRoom(path, folder.string(),
+    requireRoom(path, folder,
                 static_cast<double>(expectedFrames) * channels * bytesPerSample(path, format));
   }
   if (const int failure = staged_->open(); failure != 0) {
@@ -265,7 +247,8 @@ void AudioWriter::openStream(int subtype, int sampleRate) {
   }
   // libsndfile cannot write a WAV header into a pipe; the header goes first
   // with its lengths unknown, as streaming tools write it, then raw samples.
-  const std::vector<unsigned char> header = streamingWavHeader(channels_, sampleRate, subtype);
+  const std::vector<unsigned char> header =
+      streamingWavHeader(channels_, sampleRate, wavSampleTypeOf(subtype));
   if (const int error = writeAll(fd_, header.data(), header.size()); error != 0) {
     throw HostError("cannot write standard output: " + std::string(std::strerror(error)));
   }
@@ -343,20 +326,7 @@ void AudioWriter::commit() {
     fd_ = -1;
     return;
   }
-  int otherNames = 0;
-  if (const int error = staged_->commit(otherNames); error != 0) {
-    discard();
-    throw HostError("cannot write " + path_ + ": " + std::strerror(error));
-  }
-  staged_.reset();
-  fd_ = -1;
-  if (otherNames > 0) {
-    std::fprintf(stderr,
-                 "vsthost: warning: %s had %d other name%s (hard link%s), which still name%s the "
-                 "old content\n",
-                 printable(path_).c_str(), otherNames, otherNames == 1 ? "" : "s",
-                 otherNames == 1 ? "" : "s", otherNames == 1 ? "s" : "");
-  }
+  putInPlace();
 }
 
 void AudioWriter::forgetDescriptor() {

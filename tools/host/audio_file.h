@@ -1,4 +1,5 @@
-// Reading and writing audio files with libsndfile.
+// Reading and writing audio files: with libsndfile, or on Windows WAV files
+// alone, read and written here (audio_file_win32.cpp).
 #pragma once
 
 #include <sys/types.h>
@@ -7,11 +8,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "options.h"
+#include "wav_reader.h"
 
 struct sf_private_tag;
 class FloatWavWriter;
+class WavWriter;
 class StagedFile;
 struct AppendOnlyOutput;
 
@@ -20,14 +24,19 @@ inline constexpr const char* kStandardStream = "-";
 
 // Where a file lives on disk: two names for the same file have the same identity.
 struct FileIdentity {
+#ifdef _WIN32
+  std::uint64_t device = 0;  // the volume's serial number
+  std::uint64_t inode = 0;   // the file's index on it
+#else
   dev_t device = 0;
   ino_t inode = 0;
+#endif
   bool operator==(const FileIdentity&) const = default;
 };
 
-// Streams any file libsndfile reads, as interleaved floats. Only regular files
-// are opened (a FIFO or a device named like a sound file would block or never
-// end), and "-" reads standard input where that is allowed.
+// Streams any file libsndfile reads (WAV files on Windows), as interleaved floats. Only regular
+// files are opened (a FIFO or a device named like a sound file would block or never end), and "-"
+// reads standard input where that is allowed.
 class AudioReader {
  public:
   static constexpr std::int64_t kUnknownLength = -1;
@@ -62,7 +71,15 @@ class AudioReader {
   void open(int fd);
 
   std::string name_;
+#ifdef _WIN32
+  std::size_t readBytes(unsigned char* into, std::size_t bytes);
+  int fd_ = -1;
+  WavFormat format_;
+  std::int64_t dataLeft_ = 0;  // bytes of samples not read yet; negative: to the end
+  std::vector<unsigned char> raw_;
+#else
   sf_private_tag* file_ = nullptr;
+#endif
   int channels_ = 0;
   int sampleRate_ = 0;
   std::int64_t frames_ = kUnknownLength;
@@ -101,17 +118,25 @@ class AudioWriter {
   bool clipsAtFullScale() const { return clips_; }
 
  private:
+#ifndef _WIN32
   void openStream(int sfFormat, int sampleRate);
   void openEncoder(int sfFormat, int sampleRate, const std::string& what);
   void forgetDescriptor();
+#endif
+  // The end of commit(): the staged file takes its target's place.
+  void putInPlace();
   void discard();
 
-  std::string path_;                              // as the user gave it
-  std::unique_ptr<StagedFile> staged_;            // a file until commit(); none for standard output
-  int fd_ = -1;                                   // the staged file's or standard output's
+  std::string path_;                          // as the user gave it
+  std::unique_ptr<StagedFile> staged_;        // a file until commit(); none for standard output
+  int fd_ = -1;                               // the staged file's or standard output's
+  std::unique_ptr<FloatWavWriter> floatWav_;  // float WAV
+#ifdef _WIN32
+  std::unique_ptr<WavWriter> wav_;  // integer PCM WAV, and any WAV stream
+#else
   sf_private_tag* file_ = nullptr;                // every format but float WAV
-  std::unique_ptr<FloatWavWriter> floatWav_;      // float WAV
   std::unique_ptr<AppendOnlyOutput> appendOnly_;  // where file_ writes a stream
+#endif
   int channels_;
   bool clips_ = false;
   std::int64_t framesWritten_ = 0;

@@ -1,4 +1,5 @@
 #include "interrupt.h"
+#include "interrupt_state.h"
 
 #include <unistd.h>
 
@@ -9,18 +10,12 @@
 namespace interrupt {
 namespace {
 
-constexpr std::size_t kPathCapacity = 4096;
-constexpr int kSignalExitBase = 128;
-
 volatile std::sig_atomic_t gSignal = 0;
-char gGuardedPath[kPathCapacity];
-std::atomic<bool> gHasGuardedPath{false};
-std::atomic<const char*> gCrashMessage{"vsthost: the plug-in crashed\n"};
 
 void onSignal(int signalNumber) {
   if (gSignal != 0) {
     // Only async-signal-safe calls here.
-    if (gHasGuardedPath.load()) unlink(gGuardedPath);
+    if (state::hasGuardedPath.load()) unlink(state::guardedPath);
     _exit(exitStatusFor(signalNumber));
   }
   gSignal = signalNumber;
@@ -30,8 +25,8 @@ void onSignal(int signalNumber) {
 // A plug-in that crashes takes the process with it; the temporary output
 // goes first, then the signal does what it would have done.
 void onCrash(int signalNumber) {
-  if (gHasGuardedPath.load()) unlink(gGuardedPath);
-  const char* message = gCrashMessage.load();
+  if (state::hasGuardedPath.load()) unlink(state::guardedPath);
+  const char* message = state::crashMessage.load();
   const ssize_t ignored = write(STDERR_FILENO, message, strlen(message));
   (void)ignored;
   signal(signalNumber, SIG_DFL);
@@ -60,19 +55,6 @@ void install() {
 #endif
 }
 
-void setCrashMessage(const char* line) { gCrashMessage.store(line); }
-
 int pendingSignal() { return gSignal; }
-
-int exitStatusFor(int signalNumber) { return kSignalExitBase + signalNumber; }
-
-void guardFile(const char* path) {
-  gHasGuardedPath.store(false);
-  std::strncpy(gGuardedPath, path, kPathCapacity - 1);
-  gGuardedPath[kPathCapacity - 1] = '\0';
-  gHasGuardedPath.store(true);
-}
-
-void releaseFile() { gHasGuardedPath.store(false); }
 
 }  // namespace interrupt

@@ -7,24 +7,16 @@
 #include <cctype>
 #include <cerrno>
 #include <filesystem>
-#include <random>
+
+#include "partial_output_name.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kMarker = ".vsthost-partial-";
-constexpr std::size_t kRandomChars = 6;
+constexpr const char* kMarker = kPartialOutputMarker;
+constexpr std::size_t kRandomChars = kPartialOutputRandomChars;
 constexpr int kMaxNameAttempts = 100;
-constexpr const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-
-std::string randomSuffix() {
-  static std::random_device source;
-  std::uniform_int_distribution<std::size_t> pick(0, sizeof kAlphabet - 2);
-  std::string suffix;
-  for (std::size_t i = 0; i < kRandomChars; ++i) suffix.push_back(kAlphabet[pick(source)]);
-  return suffix;
-}
 
 // A write lock on the whole file, held by the open file description: it goes
 // when the last descriptor of it is closed, or the process dies.
@@ -39,7 +31,7 @@ flock wholeFileLock() {
 std::string partialOutputName(const std::string& target) {
   const fs::path path(target);
   std::string leaf(1, '.');
-  leaf.append(path.filename().string()).append(kMarker).append(randomSuffix());
+  leaf.append(path.filename().string()).append(kMarker).append(randomPartialOutputSuffix());
   return path.has_parent_path() ? (path.parent_path() / leaf).string() : leaf;
 }
 

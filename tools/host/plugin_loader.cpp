@@ -1,13 +1,12 @@
 #include "plugin_loader.h"
 
-#include <dlfcn.h>
-
 #include <cstring>
 #include <filesystem>
 #include <vector>
 
 #include "clap_adapter.h"
 #include "host_error.h"
+#include "plugin_library.h"
 
 namespace fs = std::filesystem;
 
@@ -18,14 +17,15 @@ using EntryPoint = AEffect* (*)(audioMasterCallback);
 constexpr std::size_t kTextBufferBytes = 512;
 
 // A bundle folder Name.vst holds its binary for each processor at
-// Contents/<arch>-linux/Name.so; only the one for this processor can load.
+// Contents/<arch>-linux/Name.so (Contents/x86_64-win/Name.dll on Windows);
+// only the one for this processor can load.
 std::string resolveBinary(const std::string& path) {
   std::error_code error;
   if (!fs::exists(path, error)) throw HostError("no such file: " + path);
   if (fs::is_directory(path, error)) {
     fs::path bundle = fs::path(path).lexically_normal();
     if (bundle.filename().empty()) bundle = bundle.parent_path();  // "Name.vst/"
-    const fs::path name = fs::path(bundle.filename()).replace_extension(".so");
+    const fs::path name = fs::path(bundle.filename()).replace_extension(kPluginBinaryExtension);
     // The bundle layout, or a flat folder holding Name.so as some vendors ship.
     const fs::path binary = bundle / "Contents" / VSTHOST_BUNDLE_ARCH / name;
     if (fs::is_regular_file(binary, error)) return binary.string();
@@ -35,30 +35,19 @@ std::string resolveBinary(const std::string& path) {
   return path;
 }
 
-std::string lastDlError() {
-  const char* text = dlerror();
-  return text != nullptr ? text : "unknown error";
-}
-
 }  // namespace
 
 std::unique_ptr<Plugin> Plugin::load(const std::string& path, HostContext& host) {
   const std::string binary = resolveBinary(path);
-  // dlopen only searches the library path for names without a slash.
-  const std::string openName = binary.find('/') == std::string::npos ? "./" + binary : binary;
-  dlerror();
-  void* library = dlopen(openName.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) {
-    throw HostError(path + " is not a loadable plug-in: " + lastDlError());
-  }
-  auto entry = reinterpret_cast<EntryPoint>(dlsym(library, "VSTPluginMain"));
+  void* library = openPluginLibrary(binary, path);
+  auto entry = reinterpret_cast<EntryPoint>(pluginSymbol(library, "VSTPluginMain"));
   // A CLAP plug-in is served through an adapter that looks like a VST effect.
-  void* clapEntry = entry == nullptr ? dlsym(library, "clap_entry") : nullptr;
+  void* clapEntry = entry == nullptr ? pluginSymbol(library, "clap_entry") : nullptr;
   // Old Linux plug-ins export only "main".
   if (entry == nullptr && clapEntry == nullptr)
-    entry = reinterpret_cast<EntryPoint>(dlsym(library, "main"));
+    entry = reinterpret_cast<EntryPoint>(pluginSymbol(library, "main"));
   if (entry == nullptr && clapEntry == nullptr) {
-    dlclose(library);
+    closePluginLibrary(library);
     throw HostError(path +
                     " is not a VST 2.4 or CLAP plug-in: it has no VSTPluginMain or clap_entry");
   }
@@ -71,11 +60,11 @@ std::unique_ptr<Plugin> Plugin::load(const std::string& path, HostContext& host)
                        : entry(hostCallback);
   }
   if (effect == nullptr) {
-    dlclose(library);
+    closePluginLibrary(library);
     throw HostError(path + ": the plug-in's entry point returned no effect");
   }
   if (effect->magic != kEffectMagic) {
-    dlclose(library);
+    closePluginLibrary(library);
     throw HostError(path + ": the entry point returned something that is not a VST effect");
   }
   attachHost(effect, &host);

@@ -1,7 +1,5 @@
 #include "state_file.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -258,7 +256,7 @@ void writeStateFile(const std::string& path, const PluginState& state) {
   const std::string text = formatState(state);
   int failure = file.open();
   if (failure == 0) failure = writeAll(file.fd(), text.data(), text.size());
-  if (failure == 0 && fsync(file.fd()) != 0) failure = errno;
+  if (failure == 0) failure = syncToDisk(file.fd());
   int otherNames = 0;
   if (failure == 0) failure = file.commit(otherNames);
   if (failure != 0) {

@@ -1,15 +1,13 @@
-// The few WAV header facts libsndfile does not give: the length a header
-// states, a header for a stream whose length is not known yet, and float
-// headers laid out as readers expect them (libsndfile leaves out the size
-// field of the format chunk's extension, which sox warns about).
+// The WAV headers vsthost writes itself: a header for a stream whose length
+// is not known yet, float headers laid out as readers expect them (libsndfile
+// leaves out the size field of the format chunk's extension, which sox warns
+// about), and integer PCM headers where libsndfile is not used.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-// The frames a RIFF/WAVE file's data chunk says it holds, read with pread
-// from `fd`; -1 when it is not such a file or leaves the length open.
-std::int64_t declaredWavFrames(int fd);
+#include "pcm_samples.h"
 
 // How a 32-bit float WAV file begins. Every layout gives the `fmt ` chunk its
 // extension size field and a `fact` chunk with the frame count, as readers
@@ -25,7 +23,11 @@ enum class FloatWavLayout {
 std::vector<unsigned char> floatWavHeader(int channels, int sampleRate, std::uint64_t frames,
                                           FloatWavLayout layout);
 
-// A WAV header with its lengths unknown (sox's 0x7FFFF000), for samples of the
-// given libsndfile subtype (float, 16- or 24-bit PCM) that follow it to the
-// end of the stream.
-std::vector<unsigned char> streamingWavHeader(int channels, int sampleRate, int sfSubtype);
+// The header of an integer PCM WAV file holding `frames` frames (its data
+// must stay below 4 GB), followed by a pad byte when the data's length is odd.
+std::vector<unsigned char> pcmWavHeader(int channels, int sampleRate, int sampleBytes,
+                                        std::uint32_t frames);
+
+// A WAV header with its lengths unknown (sox's 0x7FFFF000), for samples of
+// `type` (float, 16- or 24-bit PCM) that follow it to the end of the stream.
+std::vector<unsigned char> streamingWavHeader(int channels, int sampleRate, WavSampleType type);

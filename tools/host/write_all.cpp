@@ -33,3 +33,5 @@ int writeAll(int fd, const void* data, std::size_t bytes) {
 int writeAllAt(int fd, const void* data, std::size_t bytes, off_t offset) {
   return writeFrom(fd, data, bytes, offset);
 }
+
+int syncToDisk(int fd) { return fsync(fd) == 0 ? 0 : errno; }

@@ -11,3 +11,7 @@ int writeAll(int fd, const void* data, std::size_t bytes);
 
 // The same at `offset`, leaving the descriptor's file offset where it is.
 int writeAllAt(int fd, const void* data, std::size_t bytes, off_t offset);
+
+// Has the system put what was written to `fd` on disk. Returns 0, or the
+// errno value of what failed.
+int syncToDisk(int fd);
