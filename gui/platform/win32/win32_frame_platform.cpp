@@ -200,18 +200,9 @@ bool Win32FramePlatform::dragHeld() const {
 }
 
 void Win32FramePlatform::checkDragStillHeld() {
-  if (!dragHeld()) return;
-  if (!usable()) {
-    frame.platformPointerLost();
-    return;
-  }
-  // The thread's key state agrees with the messages it has taken: the button
-  // is up here only once its release has been recorded (and handled). Other
-  // threads cannot tell; the capture's loss tells them.
-  DWORD owner = GetWindowThreadProcessId(window, nullptr);
-  if (owner != GetCurrentThreadId()) return;
-  const int primary = GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
-  if (!held(primary)) frame.platformPointerLost();
+  // The capture brings the release wherever the pointer is, and its loss is
+  // told (WM_CAPTURECHANGED); only a window gone ends a drag here.
+  if (dragHeld() && !usable()) frame.platformPointerLost();
 }
 
 // --- Window ---------------------------------------------------------------------------
