@@ -113,9 +113,10 @@ TEST_F(SettingsFolder, AFailedReplacementKeepsTheOldFile) {
 
 TEST(Win32LaunchUrl, OnlyWebAddressesGoToTheShell) {
   EXPECT_EQ(launch_url(nullptr), 3);
-  EXPECT_NE(launch_url("C:\\Windows\\notepad.exe"), 0);
-  EXPECT_NE(launch_url("file:///C:/Windows/notepad.exe"), 0);
-  EXPECT_NE(launch_url("javascript:alert(1)"), 0);
+  // Refused before the shell sees them (the shell would start a program).
+  EXPECT_EQ(launch_url("C:\\Windows\\notepad.exe"), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(launch_url("file:///C:/Windows/notepad.exe"), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(launch_url("javascript:alert(1)"), ERROR_INVALID_PARAMETER);
 }
 
 }  // namespace
