@@ -3,23 +3,13 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cstdio>
-#include <cstdlib>
 #include <cwchar>
 
 #include "gui/core/wide_text_win32.h"
 #include "settings_file.h"
+#include "settings_report.h"
 
 namespace {
-
-void reportOnce(const std::string& path, const char* what) {
-  static std::atomic<bool> reported{false};
-  // Read only: the environment is the host's.
-  const char* debug = std::getenv("BRASSVELOUR_EDITOR_DEBUG");
-  if (!debug || !*debug || reported.exchange(true)) return;
-  std::fprintf(stderr, "brassvelour: %s: %s\n", path.c_str(), what);
-}
 
 bool isPlainFile(HANDLE file) {
   BY_HANDLE_FILE_INFORMATION info{};
@@ -52,7 +42,7 @@ std::optional<std::string> readSettingsFile(const std::string& path) {
   if (file == INVALID_HANDLE_VALUE) return std::nullopt;
   std::optional<std::string> text;
   if (!isPlainFile(file)) {
-    reportOnce(path, "not a regular file; ignored");
+    reportSettingsFileOnce(path, "not a regular file; ignored");
   } else {
     text.emplace(kMaxSettingsFileBytes + 1, '\0');
     std::size_t length = 0;
@@ -66,7 +56,7 @@ std::optional<std::string> readSettingsFile(const std::string& path) {
     }
     if (length > kMaxSettingsFileBytes) {
       length = kMaxSettingsFileBytes;
-      reportOnce(path, "longer than 64 KiB; only its beginning was read");
+      reportSettingsFileOnce(path, "longer than 64 KiB; only its beginning was read");
     }
     text->resize(length);
   }

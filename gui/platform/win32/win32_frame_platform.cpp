@@ -62,13 +62,6 @@ long buttonOfMessage(UINT message) {
   }
 }
 
-// A control-click reads as a right click, as the drawing context reports it.
-long asReported(long buttons) {
-  if ((buttons & kModControl) && (buttons & kMouseLeft))
-    buttons = (buttons & ~(kModControl | kMouseLeft)) | kMouseRight;
-  return buttons;
-}
-
 POINT pointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
 
 }  // namespace
@@ -332,7 +325,7 @@ LRESULT Win32FramePlatform::handleMessage(UINT message, WPARAM wParam, LPARAM lP
       SetCapture(window);
       event.kind = Win32FrameEvent::kPress;
       event.where = pointOf(lParam);
-      event.buttons = asReported(modifierBits(wParam) | buttonOfMessage(message));
+      event.buttons = controlClickAsRightClick(modifierBits(wParam) | buttonOfMessage(message));
       record(std::move(event));
       return 0;
     case WM_MOUSEMOVE:
@@ -340,7 +333,7 @@ LRESULT Win32FramePlatform::handleMessage(UINT message, WPARAM wParam, LPARAM lP
       if (!heldButtonBits(wParam)) return 0;
       event.kind = Win32FrameEvent::kMotion;
       event.where = pointOf(lParam);
-      event.buttons = asReported(modifierBits(wParam) | heldButtonBits(wParam));
+      event.buttons = controlClickAsRightClick(modifierBits(wParam) | heldButtonBits(wParam));
       record(std::move(event));
       return 0;
     case WM_LBUTTONUP:
@@ -349,7 +342,7 @@ LRESULT Win32FramePlatform::handleMessage(UINT message, WPARAM wParam, LPARAM lP
       // The keys of a release message no longer hold the released button.
       event.kind = Win32FrameEvent::kRelease;
       event.where = pointOf(lParam);
-      event.buttons = asReported(modifierBits(wParam) | heldButtonBits(wParam));
+      event.buttons = controlClickAsRightClick(modifierBits(wParam) | heldButtonBits(wParam));
       event.released = buttonOfMessage(message);
       record(std::move(event));
       if (!heldButtonBits(wParam) && GetCapture() == window) {

@@ -14,6 +14,7 @@
 
 #include "gui/core/cframe.h"
 #include "probe_editor.h"
+#include "test_host_window.h"
 
 namespace {
 
@@ -34,17 +35,7 @@ VstIntPtr hostCallback(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, fl
 
 class Win32Frame : public ::testing::Test {
  protected:
-  // One host window for all: showing a top-level window takes Wine a while.
-  static void SetUpTestSuite() {
-    WNDCLASSW hostClass{};
-    hostClass.lpfnWndProc = &hostProcedure;
-    hostClass.hInstance = GetModuleHandleW(nullptr);
-    hostClass.lpszClassName = L"Win32FrameTestHost";
-    RegisterClassW(&hostClass);
-    host = CreateWindowW(L"Win32FrameTestHost", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                         400, 300, nullptr, nullptr, hostClass.hInstance, nullptr);
-    if (host) SetForegroundWindow(host);
-  }
+  static void SetUpTestSuite() { host = makeTestHostWindow(L"Win32FrameTestHost", &hostProcedure); }
   static void TearDownTestSuite() {
     if (host) DestroyWindow(host);
     host = nullptr;
@@ -154,6 +145,8 @@ TEST_F(Win32Frame, AFocusedViewTakesItsKeysAndWhatItLeavesGoesToTheHost) {
   // 'A' types 'a': the character comes as the message after the key.
   SendMessageW(frameWindow, WM_KEYDOWN, 'A', 0x001E0001);
   SendMessageW(frameWindow, WM_CHAR, 'a', 0x001E0001);
+  // Its release no view uses, but its press was ours: the host gets neither.
+  SendMessageW(frameWindow, WM_KEYUP, 'A', 0xC01E0001);
   // The keypad's Enter is the extended Return.
   SendMessageW(frameWindow, WM_KEYDOWN, VK_RETURN, 0x011C0001);
   // Shift alone is no key a view takes: it goes on to the host, its
@@ -213,6 +206,13 @@ TEST_F(Win32Frame, APaintShowsWhatTheViewsDraw) {
   ReleaseDC(frameWindow, dc);
   EXPECT_EQ(a, RGB(200, 40, 40));
   EXPECT_EQ(frameBackground, RGB(60, 60, 60));
+  // A view drawn again alone shows in its place, from its own rows.
+  editor->views[1]->setColor(CColor{10, 20, 250, 255});
+  idle();
+  dc = GetDC(frameWindow);
+  const COLORREF b = GetPixel(dc, 170, 12);
+  ReleaseDC(frameWindow, dc);
+  EXPECT_EQ(b, RGB(10, 20, 250));
 }
 
 TEST_F(Win32Frame, ItsOwnTimerServesAHostThatNeverIdles) {

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "gui/platform/win32/win32_popup_windows.h"
+#include "test_host_window.h"
 #include "vst_abi.h"
 
 namespace {
@@ -11,14 +12,7 @@ namespace {
 class Win32Popups : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    WNDCLASSW hostClass{};
-    hostClass.lpfnWndProc = &DefWindowProcW;
-    hostClass.hInstance = GetModuleHandleW(nullptr);
-    hostClass.lpszClassName = L"Win32PopupsTestHost";
-    RegisterClassW(&hostClass);
-    host = CreateWindowW(L"Win32PopupsTestHost", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                         400, 300, nullptr, nullptr, hostClass.hInstance, nullptr);
-    if (host) SetForegroundWindow(host);
+    host = makeTestHostWindow(L"Win32PopupsTestHost", &DefWindowProcW);
   }
   static void TearDownTestSuite() {
     if (host) DestroyWindow(host);
@@ -26,7 +20,10 @@ class Win32Popups : public ::testing::Test {
   }
   void SetUp() override {
     if (!host) GTEST_SKIP() << "no display to make windows on";
-    SetFocus(host);
+    // The keyboard is with a child of the host's window (the editor's, say).
+    child = CreateWindowW(L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, host, nullptr,
+                          GetModuleHandleW(nullptr), nullptr);
+    SetFocus(child);
     PlatformStatus status = PlatformStatus::kOk;
     popups = Win32PopupWindows::create(host, status);
     ASSERT_TRUE(popups);
@@ -43,7 +40,13 @@ class Win32Popups : public ::testing::Test {
     return event;
   }
 
+  void TearDown() override {
+    popups.reset();
+    if (child) DestroyWindow(child);
+  }
+
   static inline HWND host = nullptr;
+  HWND child = nullptr;
   std::unique_ptr<Win32PopupWindows> popups;
   long id = -1;
   HWND window = nullptr;
@@ -108,7 +111,7 @@ TEST_F(Win32Popups, AnotherWindowTakingThePointerCancelsAndTheEndGivesTheKeyboar
   ReleaseCapture();
   popups->end();
   EXPECT_FALSE(IsWindow(window));
-  EXPECT_EQ(GetFocus(), host);
+  EXPECT_EQ(GetFocus(), child);
   popups->end();  // safe twice
 }
 
