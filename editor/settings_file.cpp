@@ -1,25 +1,15 @@
 #include "settings_file.h"
+#include "settings_report.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
-
-// Says on standard error, once per process and only when asked for with
-// BRASSVELOUR_EDITOR_DEBUG, what of the settings file was not used.
-void reportOnce(const std::string& path, const char* what) {
-  static std::atomic<bool> reported{false};
-  // Read only: the environment is the host's.
-  const char* debug = std::getenv("BRASSVELOUR_EDITOR_DEBUG");
-  if (!debug || !*debug || reported.exchange(true)) return;
-  std::fprintf(stderr, "brassvelour: %s: %s\n", path.c_str(), what);
-}
 
 bool writeAll(int fd, const std::string& text) {
   std::size_t done = 0;
@@ -48,7 +38,7 @@ std::optional<std::string> readSettingsFile(const std::string& path) {
   struct stat named {};
   if (path.empty() || ::stat(path.c_str(), &named) != 0) return std::nullopt;
   if (!S_ISREG(named.st_mode)) {
-    reportOnce(path, "not a regular file; ignored");
+    reportSettingsFileOnce(path, "not a regular file; ignored");
     return std::nullopt;
   }
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -67,7 +57,7 @@ std::optional<std::string> readSettingsFile(const std::string& path) {
     }
     if (length > kMaxSettingsFileBytes) {
       length = kMaxSettingsFileBytes;
-      reportOnce(path, "longer than 64 KiB; only its beginning was read");
+      reportSettingsFileOnce(path, "longer than 64 KiB; only its beginning was read");
     }
     text->resize(length);
   }

@@ -574,13 +574,7 @@ void CDrawContext::drawString(const char* text, const CRect& rect, short, CHoriT
 
 long CDrawContext::getMouseButtons() {
   if (!frame || !frame->getPlatform()) return 0;
-  long buttons = frame->getPlatform()->pointerButtons();
-  // A control-click is a right click without modifier.
-  if ((buttons & kModControl) && (buttons & kMouseLeft)) {
-    buttons &= ~(kModControl | kMouseLeft);
-    buttons |= kMouseRight;
-  }
-  return buttons;
+  return controlClickAsRightClick(frame->getPlatform()->pointerButtons());
 }
 
 void CDrawContext::getMouseLocation(CPoint& point) {

@@ -35,6 +35,14 @@ enum CButton {
   kModControl = 64
 };
 
+// A control-click reads as a right click without the modifier: how the
+// drawing context and the window-system layers report the buttons.
+constexpr long controlClickAsRightClick(long buttons) {
+  if ((buttons & kModControl) && (buttons & kMouseLeft))
+    buttons = (buttons & ~(kModControl | kMouseLeft)) | kMouseRight;
+  return buttons;
+}
+
 enum CMouseWheelAxis { kMouseWheelHorizontal = 0, kMouseWheelVertical = 1 };
 
 enum CCursorType {

@@ -49,13 +49,6 @@ long buttonBit(std::uint8_t detail) {
   }
 }
 
-// A control-click reads as a right click, as the drawing context reports it.
-long asReported(long buttons) {
-  if ((buttons & kModControl) && (buttons & kMouseLeft))
-    buttons = (buttons & ~(kModControl | kMouseLeft)) | kMouseRight;
-  return buttons;
-}
-
 }  // namespace
 
 std::unique_ptr<CFramePlatform> X11FramePlatform::create(CFrame& frame, std::uint32_t parent,
@@ -401,7 +394,7 @@ void X11FramePlatform::handleButton(const xcb_button_press_event_t& press) {
     case 1:
     case 2:
     case 3:
-      frame.platformMouse(where, asReported(modifiers | buttonBit(press.detail)));
+      frame.platformMouse(where, controlClickAsRightClick(modifiers | buttonBit(press.detail)));
       break;
     case 4:
     case 5: {
@@ -426,15 +419,15 @@ void X11FramePlatform::handleRelease(const xcb_button_release_event_t& release) 
                      pixelToPoint(release.event_y, frame.getScale()));
   // The state is the one before the release: the released button still in it.
   const long held = (modifierBits(release.state) | heldButtonBits(release.state)) & ~released;
-  frame.platformMouseReleased(where, asReported(held), released);
+  frame.platformMouseReleased(where, controlClickAsRightClick(held), released);
 }
 
 void X11FramePlatform::handleMotion(const xcb_motion_notify_event_t& motion) {
   if (motion.event != window) return;
   const CPoint where(pixelToPoint(motion.event_x, frame.getScale()),
                      pixelToPoint(motion.event_y, frame.getScale()));
-  frame.platformMouseMoved(where,
-                           asReported(modifierBits(motion.state) | heldButtonBits(motion.state)));
+  frame.platformMouseMoved(
+      where, controlClickAsRightClick(modifierBits(motion.state) | heldButtonBits(motion.state)));
 }
 
 void X11FramePlatform::handleKey(const xcb_key_press_event_t& key, bool down) {
