@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # build-windows-deps.sh CACHE_DIR
 # Fetches Debian 12's source packages of pixman, libpng and cairo (versions
-# pinned below) and cross-builds them for 64-bit Windows as static libraries
-# into CACHE_DIR/prefix (headers, libraries, pkg-config files), for the
-# editor's Windows build; zlib is Debian's own mingw-w64 build. apt works from
-# a configuration of its own under CACHE_DIR (its sources list with a deb-src
-# entry, its lists, its cache): the system's apt configuration is not touched.
-# A library already in the prefix is not built again. Runs on demand only.
+# pinned below), applies Debian's patches, and cross-builds them for 64-bit
+# Windows as static libraries into CACHE_DIR/prefix (headers, libraries,
+# pkg-config files), for the editor's Windows build; zlib is Debian's own
+# mingw-w64 build. apt works from a configuration of its own under CACHE_DIR
+# (its sources list with a deb-src entry, its lists, its cache): the system's
+# apt configuration is not touched. A library already in the prefix is not
+# built again.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 if [ $# -ne 1 ] || [ "${1#-}" != "$1" ]; then
-  sed -n '2,9s/^# \{0,1\}//p' "$0" >&2
+  sed -n '2,10s/^# \{0,1\}//p' "$0" >&2
   exit 2
 fi
 "$top/scripts/install-deps.sh" "$top/scripts/packages-on-demand/windows-deps.txt"
@@ -35,12 +36,16 @@ apt_private=(-o Dir::Etc::SourceList="$apt_root/sources.list"
              -o Dir::State="$apt_root/state" -o Dir::State::status=/var/lib/dpkg/status
              -o Dir::Cache="$apt_root/cache" -o APT::Sandbox::User=root)
 
-# The source package's original tarball, unpacked into CACHE_DIR/src/<name>:
-# it carries its configure script, which Debian's patched tree would have to
-# regenerate. Debian's patches (libpng's security fixes among them) are
-# therefore not applied yet. Only the tarball is needed, so a mirror that lacks Debian's
-# changes (as happens) is no failure; apt keeps only files that match the
-# checksums of the package's description.
+# The source package's original tarball, unpacked into CACHE_DIR/src/<name>,
+# with Debian's changes to it applied (libpng's security fixes among them):
+# the patch series of a "3.0 (quilt)" package, or the diff of a "1.0" one.
+# The tarball's configure script and makefiles are kept, not regenerated, so
+# a patch that changes only the build system (cairo's export lists, libpng's
+# new test program) has no effect on these static builds; marking the
+# generated files newer keeps make from trying to regenerate them. A mirror
+# that lacks Debian's changes (as happens) is said, not a failure; apt keeps
+# only files that match the checksums of the package's description. The tree
+# is made in a scratch folder and renamed when whole.
 fetch() {
   local package=$1 version=$2 download="$cache/download/$1" folder="$cache/src/$1"
   [ -d "$folder" ] && return
@@ -53,8 +58,45 @@ fetch() {
     echo "build-windows-deps: no source of $package $version; see $download/apt.log" >&2
     exit 1
   fi
-  mkdir -p "$folder"
-  tar -xf "$tarball" -C "$folder" --strip-components=1
+  local scratch="$folder.partial"
+  rm -rf "$scratch"
+  mkdir -p "$scratch"
+  tar -xf "$tarball" -C "$scratch" --strip-components=1
+  apply_debian_changes "$package" "$download" "$scratch"
+  mv "$scratch" "$folder"
+}
+
+apply_debian_changes() {
+  local package=$1 download=$2 tree=$3 debian diff
+  debian=$(compgen -G "$download/${package}_*.debian.tar.*" | head -n 1) || true
+  diff=$(compgen -G "$download/${package}_*.diff.gz" | head -n 1) || true
+  if [ -n "$debian" ]; then
+    tar -xf "$debian" -C "$tree"
+    local series="$tree/debian/patches/series" patch count=0
+    if [ -f "$series" ]; then
+      while read -r patch _; do
+        case $patch in '' | '#'*) continue ;; esac
+        patch -d "$tree" -p1 --quiet --batch <"$tree/debian/patches/$patch" ||
+          { echo "build-windows-deps: $package: Debian's $patch does not apply" >&2; exit 1; }
+        count=$((count + 1))
+      done <"$series"
+    fi
+    echo "build-windows-deps: $package: $count of Debian's patches applied"
+  elif [ -n "$diff" ]; then
+    zcat "$diff" | patch -d "$tree" -p1 --quiet --batch ||
+      { echo "build-windows-deps: $package: Debian's diff does not apply" >&2; exit 1; }
+    echo "build-windows-deps: $package: Debian's diff applied"
+  else
+    echo "build-windows-deps: $package: Debian's changes are not on this mirror;" \
+      "building the original source" >&2
+  fi
+  # One whole second after the last patch was written, so that every generated
+  # file is newer than every patched source, and none newer than another.
+  sleep 1
+  local now
+  now=$(date +%s)
+  find "$tree" \( -name configure -o -name Makefile.in -o -name aclocal.m4 -o -name config.h.in \) \
+    -exec touch -d "@$now" {} +
 }
 
 # ./configure for Windows, static only, then make and install in the
@@ -73,6 +115,15 @@ build() {
 export CC=$host-gcc-posix CXX=$host-g++-posix AR=$host-ar RANLIB=$host-ranlib
 export PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig:/usr/$host/lib/pkgconfig" PKG_CONFIG_PATH=
 export CPPFLAGS="-I$prefix/include" LDFLAGS="-L$prefix/lib"
+
+# A cache made from other sources (other versions, or before Debian's changes
+# were applied) is made again whole.
+recipe="pixman $pixman_version, libpng $libpng_version, cairo $cairo_version; Debian's changes applied"
+if [ "$(cat "$cache/recipe" 2>/dev/null)" != "$recipe" ]; then
+  rm -rf "$prefix" "$cache/src"
+  mkdir -p "$cache"
+  echo "$recipe" >"$cache/recipe"
+fi
 
 # The source index once per cache folder.
 if ! compgen -G "$apt_root/state/lists/*Sources*" >/dev/null; then
