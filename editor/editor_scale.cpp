@@ -1,7 +1,5 @@
 #include "editor_scale.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -10,14 +8,11 @@
 #include <string_view>
 
 #include "gui/core/setting_lines.h"
-#include "gui/platform/x11_platform.h"
 #include "settings_file.h"
 
 namespace {
 
 constexpr double kReferenceDpi = 96.0;
-constexpr const char* kFolder = "brassvelour";
-constexpr const char* kFileName = "editor.conf";
 }  // namespace
 
 double nearestSupportedScale(double scale) {
@@ -26,19 +21,6 @@ double nearestSupportedScale(double scale) {
   for (double candidate : kDeviceScales)
     if (std::fabs(candidate - scale) < std::fabs(best - scale)) best = candidate;
   return best;
-}
-
-std::string scaleSettingsPath() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  std::string folder;
-  if (config && config[0] == '/') {
-    folder = config;
-  } else if (const char* home = std::getenv("HOME"); home && home[0]) {
-    folder = std::string(home) + "/.config";
-  } else {
-    return {};
-  }
-  return folder + "/" + kFolder + "/" + kFileName;
 }
 
 ScaleSetting readScaleSetting(const std::string& path) {
@@ -61,10 +43,7 @@ ScaleSetting readScaleSetting(const std::string& path) {
 
 bool writeScaleSetting(const std::string& path, const ScaleSetting& setting) {
   if (path.empty()) return false;
-  const std::string folder = path.substr(0, path.rfind('/'));
-  const std::string parent = folder.substr(0, folder.rfind('/'));
-  ::mkdir(parent.c_str(), 0700);
-  ::mkdir(folder.c_str(), 0700);
+  makeSettingsFolder(path);
   char value[32] = "screen";
   if (!setting.followScreen) {
     // to_chars writes a point whatever locale the host has set.
@@ -77,7 +56,6 @@ bool writeScaleSetting(const std::string& path, const ScaleSetting& setting) {
   return replaceSettingsFile(path, text);
 }
 
-double screenScale() {
-  const double dpi = x11ScreenDpi();
+double scaleForDpi(double dpi) {
   return dpi > 0 ? nearestSupportedScale(dpi / kReferenceDpi) : 1.0;
 }

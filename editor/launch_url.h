@@ -1,4 +1,5 @@
-// Opens a web address in the user's browser through xdg-open.
+// Opens a web address in the user's browser: through xdg-open (on Windows,
+// through the shell, web addresses only).
 #pragma once
 
 // 0 when xdg-open was started; 3 for a null address; otherwise the error

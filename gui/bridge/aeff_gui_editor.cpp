@@ -11,13 +11,12 @@
 #include "gui/core/cdraw_context.h"
 #include "gui/core/cframe.h"
 #include "gui/core/knob_mode.h"
-#include "gui/platform/x11_platform.h"
+#include "gui/platform/window_system.h"
 
 std::atomic<std::int32_t>& AEffGUIEditor::knobMode = gProcessKnobMode;
 
 AEffGUIEditor::AEffGUIEditor(AudioEffect* effect) : AEffEditor(effect) {
-  installX11FramePlatform();
-  installX11PopupWindows();
+  installWindowSystem();
   if (effect) effect->setEditor(this);
   InitMachOLibrary();
 }
@@ -153,6 +152,12 @@ void AEffGUIEditor::windowOpened(PlatformStatus status) {
   if (!debug || !*debug) return;
   failureReported = true;
   std::fprintf(stderr, "brassvelour: the editor could not open: %s\n", platformStatusText(status));
+}
+
+void AEffGUIEditor::windowSystemTick() {
+  // Through the dispatcher, so the tick takes the editor's lock (or is
+  // skipped while another thread holds it) exactly like effEditIdle.
+  if (effect) effect->dispatcher(effEditIdle, 0, 0, nullptr, 0.0f);
 }
 
 void AEffGUIEditor::wait(std::uint32_t ms) {

@@ -51,6 +51,7 @@ class AEffGUIEditor : public AEffEditor, public CFrameEditor {
   // environment variable BRASSVELOUR_EDITOR_DEBUG set, says so once on
   // standard error when it did not.
   void windowOpened(PlatformStatus status) override;
+  void windowSystemTick() override;
   PlatformStatus getOpenStatus() const { return openStatus; }
   // Blocks the calling thread for `ms` milliseconds.
   void wait(std::uint32_t ms);

@@ -22,4 +22,8 @@ class CFrameEditor {
   virtual bool sizeWindow(long width, long height) = 0;
   // The frame tried to open its window in the host's: kOk, or why not.
   virtual void windowOpened(PlatformStatus status) { (void)status; }
+  // The frame's window system delivers events to the window itself and ticks
+  // a timer there (Win32): one idle pass, entered as the host's idle call is,
+  // for hosts that never call idle. May delete the frame.
+  virtual void windowSystemTick() {}
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "gui/core/cdraw_context.h"
 
@@ -16,7 +17,7 @@ constexpr double kHalo[4] = {0.0, 0.0, 0.0, 0.45};
 
 void roundedRectangle(cairo_t* cr, double left, double top, double width, double height,
                       double radius) {
-  constexpr double kQuarter = M_PI / 2;
+  constexpr double kQuarter = std::numbers::pi / 2;
   const double right = left + width, bottom = top + height;
   cairo_new_sub_path(cr);
   cairo_arc(cr, right - radius, top + radius, radius, -kQuarter, 0);

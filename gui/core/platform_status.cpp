@@ -22,6 +22,12 @@ const char* platformStatusText(PlatformStatus status) {
       return "the X server did not answer when asked for atoms";
     case PlatformStatus::kBackBuffer:
       return "no drawing surface of the window's size could be made";
+    case PlatformStatus::kNotAWindow:
+      return "the host's window handle names no window";
+    case PlatformStatus::kWindowClass:
+      return "the editor's window class could not be registered";
+    case PlatformStatus::kWindowCreation:
+      return "Windows refused to create the editor's window";
   }
   return "unknown status";
 }

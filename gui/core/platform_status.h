@@ -22,6 +22,12 @@ enum class PlatformStatus {
   kAtoms,
   // No drawing surface of the window's size could be made.
   kBackBuffer,
+  // Windows: the host's window handle names no window.
+  kNotAWindow,
+  // Windows: the editor's window class could not be registered.
+  kWindowClass,
+  // Windows refused to create the editor's window.
+  kWindowCreation,
 };
 
 // A short English sentence saying what went wrong, for logs and users.

@@ -25,7 +25,7 @@ void ProbeView::draw(CDrawContext* context) {
   setDirty(false);
 }
 
-void ProbeView::mouse(CDrawContext* context, CPoint& where, long buttons) {
+void ProbeView::mouse(CDrawContext*, CPoint& where, long buttons) {
   char line[96];
   std::snprintf(line, sizeof line, "mouse %d,%d buttons %ld", where.h, where.v, buttons);
   write(line);
