@@ -1,7 +1,8 @@
-// The staged output on Windows: a hidden partial name beside the target,
-// opened so that no other process may delete or rename it while it is being
-// written (so a partial file that can be deleted was left by a render that
-// died), and moved over the target with MoveFileEx once whole.
+// The staged output on Windows: a partial name beside the target
+// (.NAME.vsthost-partial-XXXXXX), opened so that no other process may delete
+// or rename it while it is being written (so a partial file that can be
+// deleted was left by a render that died), and moved over the target with
+// MoveFileEx once whole.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>

@@ -42,6 +42,14 @@ std::vector<std::string> underWine(const fs::path& build, std::vector<std::strin
   return args;
 }
 
+// A Wine server started by a program without a display keeps its desktop
+// without one, and later programs could open no window: waits for the
+// prefix's server to end (it does a few seconds after its last program).
+void waitForWineServerToEnd(const fs::path& build) {
+  runProcess({"/usr/lib/wine/wineserver64", "-w"},
+             {{"WINEPREFIX", (build / "wine-prefix").string()}}, 60.0);
+}
+
 TEST(WindowsGui, EditorShowsInsideTheWindowPassesKeysOnAndClosesWithIt) {
   const fs::path windows = windowsBuild();
   const fs::path probe = windows / "tests/tools/host/vsthost_windows_editor_probe.dll";
@@ -50,6 +58,7 @@ TEST(WindowsGui, EditorShowsInsideTheWindowPassesKeysOnAndClosesWithIt) {
   XvfbDisplay xvfb;
   if (!xvfb.running()) GTEST_SKIP() << "Xvfb is not available";
 
+  waitForWineServerToEnd(windows);
   ScratchFolder folder;
   const std::string log = folder.file("probe.log");
   const std::string out = folder.file("stdout");
