@@ -6,6 +6,21 @@
 
 void ClapEffectHost::queue(GestureEvent::Kind kind, VstInt32 index, float value) {
   if (index < 0 || index >= VornBrassvelour::kNumParams) return;
+  // A host that neither processes nor flushes for a while (Qtractor with its
+  // transport stopped) lets the ring fill up. Values and begins then leave
+  // the last slots to the ends of open gestures; a dropped value reaches the
+  // host with the next comparison of what it knows, and a gesture whose
+  // begin was dropped is dropped whole.
+  constexpr std::size_t kEndsReserve = VornBrassvelour::kNumParams;
+  bool& open = open_[static_cast<std::size_t>(index)];
+  if (kind == GestureEvent::Kind::kEnd) {
+    if (!open) return;
+    open = false;
+  } else if (gestures_.freeSlots() <= kEndsReserve) {
+    return;
+  } else if (kind == GestureEvent::Kind::kBegin) {
+    open = true;
+  }
   gestures_.push({kind, static_cast<std::uint32_t>(index), value});
   if (queued_) queued_();
 }

@@ -5,10 +5,12 @@
 // without allocating or locking.
 #pragma once
 
+#include <array>
 #include <functional>
 
 #include "effect_host.h"
 #include "gesture_queue.h"
+#include "vorn_brassvelour.h"
 
 class ClapEffectHost : public EffectHost {
  public:
@@ -28,6 +30,9 @@ class ClapEffectHost : public EffectHost {
   void queue(GestureEvent::Kind kind, VstInt32 index, float value);
 
   GestureQueue gestures_;
+  // Gestures whose begin is queued and whose end is not yet: their ends
+  // always find room (see queue), so the host never sees half a gesture.
+  std::array<bool, VornBrassvelour::kNumParams> open_{};
   std::function<void()> queued_;
   std::function<bool(int, int)> sizeRequest_;
 };

@@ -34,6 +34,14 @@ class GestureQueue {
     return true;
   }
 
+  // Slots the producer may still fill; the consumer only ever adds to them.
+  std::size_t freeSlots() const {
+    const std::size_t used = (tail_.load(std::memory_order_relaxed) + kCapacity -
+                              head_.load(std::memory_order_acquire)) %
+                             kCapacity;
+    return kCapacity - 1 - used;
+  }
+
   bool pop(GestureEvent& event) {
     const std::size_t head = head_.load(std::memory_order_relaxed);
     if (head == tail_.load(std::memory_order_acquire)) return false;
