@@ -152,12 +152,16 @@ class WindowsEditor : public ::testing::Test {
     return status;
   }
 
-  void drag(int fromX, int fromY, int dy) {
+  // Drags by `dy` pixels; true when the value followed the pointer before
+  // the button went up.
+  bool drag(int fromX, int fromY, int dy, const std::string& followed) {
     x->movePointer(left + fromX, top + fromY);
     x->pressButton(1);
     for (int step = 1; step <= 10; ++step, pause(30))
       x->movePointer(left + fromX, top + fromY + dy * step / 10);
+    const bool moving = waitForText(out, followed, 5.0);
     x->releaseButton(1);
+    return moving;
   }
 
   // The state Brassvelour starts in, as vsthost.exe saves it.
@@ -228,7 +232,9 @@ TEST_F(WindowsEditor, AKnobDragAndAMenuChoiceChangeTheirOwnParameters) {
   pause(500);
 
   const art::Box feedback = art::smallKnobBox(art::kFeedbackKnob);
-  drag(static_cast<int>(feedback.centreX()), static_cast<int>(feedback.centreY()), -40);
+  EXPECT_TRUE(drag(static_cast<int>(feedback.centreX()), static_cast<int>(feedback.centreY()), -40,
+                   "automate 0 \"FeedBack\""))
+      << readTextFile(out);
   EXPECT_TRUE(waitForText(out, "end edit 0 \"FeedBack\"", 10.0)) << readTextFile(out);
   EXPECT_TRUE(x->savePng(window, artifact("windows-editor-dragged.png")));
 
