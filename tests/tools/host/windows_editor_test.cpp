@@ -11,6 +11,7 @@
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -119,9 +120,10 @@ class WindowsEditor : public ::testing::Test {
     const char* wine = std::getenv("BRASSVELOUR_WINE64");
     if (!fs::exists(wine != nullptr ? wine : "/usr/lib/wine/wine64"))
       GTEST_SKIP() << "Wine (wine64) is not installed";
-    if (!xvfb.running()) GTEST_SKIP() << "Xvfb is not available";
+    xvfb = std::make_unique<XvfbDisplay>();
+    if (!xvfb->running()) GTEST_SKIP() << "Xvfb is not available";
     waitForWineServerToEnd(windows);
-    x = std::make_unique<XTestClient>(xvfb.name());
+    x = std::make_unique<XTestClient>(xvfb->name());
   }
 
   void TearDown() override {
@@ -133,7 +135,7 @@ class WindowsEditor : public ::testing::Test {
     std::vector<std::string> args = {"gui", plugin.string()};
     args.insert(args.end(), extra.begin(), extra.end());
     pid = startProcess(vsthostUnderWine(windows, args),
-                       {{"DISPLAY", xvfb.name()}, {"VSTHOST_PRINT_KEYS", "1"}}, out, err);
+                       {{"DISPLAY", xvfb->name()}, {"VSTHOST_PRINT_KEYS", "1"}}, out, err);
     if (pid <= 0) return 0;
     xcb_window_t window = XCB_NONE;
     for (int tries = 0; tries < 1200 && window == XCB_NONE; ++tries, pause(50))
@@ -146,7 +148,7 @@ class WindowsEditor : public ::testing::Test {
 
   // Closes vsthost's window as a user would; its exit status.
   int closeEditor(xcb_window_t window) {
-    XClient(xvfb.name()).requestClose(window);
+    XClient(xvfb->name()).requestClose(window);
     const int status = waitOrKill(pid, deadlineIn(30.0));
     pid = -1;
     return status;
@@ -169,14 +171,14 @@ class WindowsEditor : public ::testing::Test {
     const std::string state = folder.file("default.state");
     const ProcessResult info = runProcess(
         vsthostUnderWine(windows, {"info", plugin.string(), "--save-state", "Z:" + state}),
-        {{"DISPLAY", xvfb.name()}}, 60.0);
+        {{"DISPLAY", xvfb->name()}}, 60.0);
     EXPECT_EQ(info.exitCode, 0) << info.err;
     return readTextFile(state);
   }
 
   const fs::path windows = windowsBuild();
   const fs::path plugin = windows / "Brassvelour.vst";
-  XvfbDisplay xvfb;
+  std::unique_ptr<XvfbDisplay> xvfb;
   std::unique_ptr<XTestClient> x;
   ScratchFolder folder;
   std::string out = folder.file("stdout");
@@ -260,8 +262,10 @@ TEST_F(WindowsEditor, AKnobDragAndAMenuChoiceChangeTheirOwnParameters) {
   EXPECT_GT(std::stod(savedParameters(readTextFile(state))[kFeedbackIndex]), 0.0);
 }
 
-// Space is not the editor's: it reaches vsthost's window whether the user
-// clicked the panel or not. Left, with a knob clicked, is the knob's.
+// Space is not the editor's: it reaches vsthost's window after a click that
+// leaves the keyboard with the host (the splash's close line) and after one
+// on a knob, which takes the keyboard and passes Space on. Left, with the
+// knob focused, is the knob's.
 TEST_F(WindowsEditor, KeysItDoesNotUseReachTheHostWindow) {
   const xcb_window_t window = startEditor({});
   ASSERT_NE(window, 0u) << readTextFile(err);
@@ -302,7 +306,7 @@ TEST_F(WindowsEditor, FiftyClosesAndReopensLeaveNothingBehind) {
   if (!fs::exists(cycles)) GTEST_SKIP() << cycles << " is not built";
   const std::string gate = folder.file("counted");
   pid = startProcess(underWine(windows, cycles, {plugin.string(), "5", "50", "Z:" + gate}),
-                     {{"DISPLAY", xvfb.name()}}, out, err);
+                     {{"DISPLAY", xvfb->name()}}, out, err);
   ASSERT_GT(pid, 0);
   const std::regex counts(
       "counts (\\w+) open_windows=(\\d+) windows=(\\d+) gdi=\\d+ gdi_handles=(\\d+) "
