@@ -1,10 +1,11 @@
 // Brassvelour.dll's editor in vsthost.exe gui under Wine, on a private X
-// server, used as a user would: the splash over the panel and its close line,
-// a knob drag and a menu choice read back from the state vsthost saves, keys
-// the editor does not use reaching vsthost's window, and fifty closes and
-// reopens in one process leaving nothing behind. Runs when
-// BRASSVELOUR_WINDOWS_BUILD names a Windows build with the editor
-// (scripts/run-tests.sh sets it); screenshots go to the artefacts folder.
+// server, used as a user would: the splash over the panel (its art the Linux
+// build's, pixel for pixel) and its close line, a knob drag and a menu choice
+// read back from the state vsthost saves, keys the editor does not use
+// reaching vsthost's window, and fifty closes and reopens in one process
+// leaving nothing behind. Runs when BRASSVELOUR_WINDOWS_BUILD names a Windows
+// build with the editor (scripts/run-tests.sh sets it); screenshots go to the
+// artefacts folder.
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
@@ -37,6 +38,10 @@ constexpr int kResolutionIndex = 9;
 constexpr unsigned kSpaceKey = 0x20;  // the same virtual key code on Windows
 constexpr unsigned kLeftKey = 0x25;
 const std::string kTitle = "Brassvelour " BRASSVELOUR_VERSION " - vsthost";
+// Areas of pure art beside the splash: two knobs and the meters.
+const std::vector<art::Box> kArtOnly = {art::smallKnobBox(art::kCutoffKnob),
+                                        art::smallKnobBox(art::kFeedbackKnob),
+                                        art::meterBox(art::kInMeter)};
 
 void pause(int milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
@@ -176,6 +181,30 @@ class WindowsEditor : public ::testing::Test {
     return readTextFile(state);
   }
 
+  // Hashes of the kArtOnly areas in the Linux build's editor, on the same
+  // server; empty when that build has no plug-in.
+  std::vector<std::uint64_t> linuxArtHashes() {
+    std::vector<std::uint64_t> hashes;
+    if (std::string(BRASSVELOUR_PLUGIN).empty()) return hashes;
+    const pid_t linux =
+        startVsthost({"gui", BRASSVELOUR_PLUGIN},
+                     {{"DISPLAY", xvfb->name()}, {"XDG_CONFIG_HOME", folder.file("config")}},
+                     folder.file("linux.out"), folder.file("linux.err"));
+    xcb_window_t window = XCB_NONE;
+    for (int tries = 0; tries < 200 && window == XCB_NONE; ++tries, pause(50))
+      window = x->findWindow(kTitle);
+    if (window != XCB_NONE && waitForText(folder.file("linux.err"), "open (", 10.0)) {
+      pause(1000);
+      x->savePng(window, artifact("linux-editor-splash.png"));
+      for (const art::Box& box : kArtOnly)
+        hashes.push_back(x->areaHash(window, box.x, box.y, box.width, box.height));
+      XClient(xvfb->name()).requestClose(window);
+    }
+    EXPECT_EQ(waitFor(linux, 10.0), 0) << readTextFile(folder.file("linux.err"));
+    EXPECT_FALSE(hashes.empty()) << readTextFile(folder.file("linux.err"));
+    return hashes;
+  }
+
   const fs::path windows = windowsBuild();
   const fs::path plugin = windows / "Brassvelour.vst";
   std::unique_ptr<XvfbDisplay> xvfb;
@@ -189,6 +218,7 @@ class WindowsEditor : public ::testing::Test {
 };
 
 TEST_F(WindowsEditor, ShowsTheSplashOverThePanelAndItsCloseLineClosesIt) {
+  const std::vector<std::uint64_t> linuxArt = linuxArtHashes();
   const xcb_window_t window = startEditor({});
   ASSERT_NE(window, 0u) << readTextFile(err);
   const art::Box panel{0, 0, art::kPanelWidth, art::kPanelHeight};
@@ -200,6 +230,15 @@ TEST_F(WindowsEditor, ShowsTheSplashOverThePanelAndItsCloseLineClosesIt) {
   // lettering on the splash's lines.
   EXPECT_LT(blackShare(*x, window, panel), 0.02);
   EXPECT_GT(distinctColours(*x, window, closeLine), 8u);
+  // The art as the Linux build shows it, pixel for pixel, where no text is:
+  // the bitmaps are neither scaled nor blended differently.
+  if (!linuxArt.empty()) {
+    for (std::size_t i = 0; i < kArtOnly.size(); ++i) {
+      const art::Box& box = kArtOnly[i];
+      EXPECT_EQ(x->areaHash(window, box.x, box.y, box.width, box.height), linuxArt[i])
+          << "at " << box.x << "," << box.y;
+    }
+  }
   const double donateBrightness =
       x->brightness(window, donateLine.x, donateLine.y, donateLine.width, donateLine.height);
   const std::uint64_t withSplash =
