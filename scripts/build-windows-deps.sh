@@ -7,14 +7,14 @@
 # mingw-w64 build. apt works from a configuration of its own under CACHE_DIR
 # (its sources list with a deb-src entry, its lists, its cache): the system's
 # apt configuration is not touched. A library already in the prefix is not
-# built again.
+# built again. The test command runs it for the editor's Windows build.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 if [ $# -ne 1 ] || [ "${1#-}" != "$1" ]; then
   sed -n '2,10s/^# \{0,1\}//p' "$0" >&2
   exit 2
 fi
-"$top/scripts/install-deps.sh" "$top/scripts/packages-on-demand/windows-deps.txt"
+"$top/scripts/install-deps.sh" "$top/scripts/packages/windows-deps.txt"
 mkdir -p "$1"
 cache=$(cd "$1" && pwd)
 prefix="$cache/prefix"

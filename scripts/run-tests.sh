@@ -3,7 +3,8 @@
 # an optimised build and an AddressSanitizer + UndefinedBehaviorSanitizer build.
 # A cross build for 64-bit ARM without the GUI runs the effect's and the host
 # interface's tests under qemu and must render the optimised build's bits;
-# so does a cross build for 64-bit Windows under Wine, within a tolerance.
+# so does a cross build for 64-bit Windows under Wine, within a tolerance,
+# whose editor is driven there too.
 # Then the effect's and the editor's tests, which drive them from several
 # threads at once, run a third time under ThreadSanitizer, and the fuzz
 # targets (fuzz/) run for a fixed number of inputs each.
@@ -44,28 +45,41 @@ effect_plugin_tests host_plugin_tests host_unit_tests brassvelour_test_plugin" \
   "$top/scripts/arm64/compare-render.sh" "$top/build/release" "$dir" || status=1
 }
 
-# The Windows build without the GUI: the effect's, the host interface's and
-# vsthost.exe's tests under Wine, in a Wine prefix made afresh for each run,
-# renders compared with the optimised build's, the effect's own and
-# vsthost.exe's of the reference scenarios, and vsthost.exe gui with a probe
-# editor. Says how long it took.
+# The Windows build with its editor: cairo and its libraries cross-built once
+# into a cache folder (kept between runs), then the effect's, the host
+# interface's and vsthost.exe's tests under Wine, in a Wine prefix made afresh
+# for each run, renders compared with the optimised build's, the effect's own
+# and vsthost.exe's of the reference scenarios, vsthost.exe gui with a probe
+# editor and with Brassvelour's own. Says how long each part took.
 run_windows_suite() {
-  local dir="$top/build/windows-dsp"
-  local started=$SECONDS
-  echo "== Windows build (cross, without the GUI) =="
+  local dir="$top/build/windows-suite"
+  local deps=${BRASSVELOUR_WINDOWS_DEPS:-$HOME/.cache/brassvelour/windows-deps}
+  local started=$SECONDS step=$SECONDS
+  echo "== Windows libraries for the editor (cross, cached in $deps) =="
+  "$top/scripts/build-windows-deps.sh" "$deps" || { status=1; return; }
+  echo "== Windows libraries: $((SECONDS - step)) s =="
+  step=$SECONDS
+  echo "== Windows build (cross, with the editor) =="
   rm -rf "$dir/wine-prefix" "$dir/wine-prefix.lock"
-  BRASSVELOUR_WINDOWS_TARGETS="Brassvelour effect_dsp_tests effect_direct_tests \
-effect_plugin_tests effect_render_scenarios host_plugin_tests host_unit_tests \
-brassvelour_test_plugin vsthost vsthost_windows_tests vsthost_windows_editor_probe" \
+  BRASSVELOUR_WINDOWS_DEPS="$deps" BRASSVELOUR_WINDOWS_TARGETS="Brassvelour effect_dsp_tests \
+effect_direct_tests effect_plugin_tests effect_render_scenarios host_plugin_tests host_unit_tests \
+brassvelour_test_plugin vsthost vsthost_windows_tests vsthost_windows_editor_probe \
+vsthost_windows_editor_cycles" \
     "$top/scripts/build-windows.sh" "$dir" || { status=1; return; }
+  echo "== Windows build: $((SECONDS - step)) s =="
+  step=$SECONDS
   echo "== Windows tests under Wine =="
   (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600 -R '^(effect|host|vsthost)\.') || status=1
   "$top/scripts/windows/compare-render.sh" "$top/build/release" "$dir" || status=1
   "$top/scripts/windows/compare-vsthost-render.sh" "$top/build/release" "$dir" || status=1
-  # vsthost.exe gui with a Win32 editor under Wine on a private X server, and
-  # a render stopped by Ctrl-C.
+  echo "== Windows tests and renders: $((SECONDS - step)) s =="
+  step=$SECONDS
+  # vsthost.exe gui under Wine on a private X server, with a plain Win32
+  # editor and with Brassvelour's (splash, drag, menu, keys, fifty reopens),
+  # and a render stopped by Ctrl-C.
   (cd "$top/build/release" && BRASSVELOUR_WINDOWS_BUILD="$dir" \
-    ctest --output-on-failure --timeout 600 -R '^vsthost\.Windows(Gui|Render)\.') || status=1
+    ctest --output-on-failure --timeout 600 -R '^vsthost\.Windows(Gui|Editor|Render)\.') || status=1
+  echo "== Windows editor under Wine: $((SECONDS - step)) s =="
   echo "== Windows suite: $((SECONDS - started)) s =="
 }
 

@@ -13,3 +13,9 @@ gtest_discover_tests(vsthost_windows_tests TEST_PREFIX "vsthost." DISCOVERY_TIME
 add_library(vsthost_windows_editor_probe MODULE windows_editor_probe.cpp)
 target_include_directories(vsthost_windows_editor_probe PRIVATE ${PROJECT_SOURCE_DIR})
 set_target_properties(vsthost_windows_editor_probe PROPERTIES PREFIX "")
+
+# Opens and closes an editor many times in vsthost.exe's window, counting what
+# could leak (vsthost.WindowsEditor in the Linux build's tests).
+add_executable(vsthost_windows_editor_cycles windows_editor_cycles.cpp)
+target_include_directories(vsthost_windows_editor_cycles PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(vsthost_windows_editor_cycles PRIVATE vsthost_lib psapi)

@@ -16,6 +16,7 @@
 #include "scratch_files.h"
 #include "tools/host/wav_header.h"
 #include "vsthost_runner.h"
+#include "windows_build.h"
 #include "xvfb_display.h"
 
 namespace fs = std::filesystem;
@@ -27,28 +28,6 @@ constexpr std::uint32_t kKeyB = 'b';
 const Rgb kProbeGreen{0, 160, 0};
 // Half an hour of stereo 16-bit silence: far longer than a test waits.
 constexpr std::uint32_t kLongInputFrames = 44100 * 1800;
-
-// The Windows build named by BRASSVELOUR_WINDOWS_BUILD, or empty.
-fs::path windowsBuild() {
-  const char* build = std::getenv("BRASSVELOUR_WINDOWS_BUILD");
-  return build != nullptr ? fs::path(build) : fs::path();
-}
-
-// The command line that runs vsthost.exe from `build` under Wine.
-std::vector<std::string> underWine(const fs::path& build, std::vector<std::string> args) {
-  const fs::path wineRun = fs::path(REFERENCE_SCENARIOS).parent_path() / "windows/wine-run.sh";
-  args.insert(args.begin(), {wineRun.string(), (build / "wine-prefix").string(),
-                             (build / "tools/host/vsthost.exe").string()});
-  return args;
-}
-
-// A Wine server started by a program without a display keeps its desktop
-// without one, and later programs could open no window: waits for the
-// prefix's server to end (it does a few seconds after its last program).
-void waitForWineServerToEnd(const fs::path& build) {
-  runProcess({"/usr/lib/wine/wineserver64", "-w"},
-             {{"WINEPREFIX", (build / "wine-prefix").string()}}, 60.0);
-}
 
 TEST(WindowsGui, EditorShowsInsideTheWindowPassesKeysOnAndClosesWithIt) {
   const fs::path windows = windowsBuild();
@@ -65,7 +44,7 @@ TEST(WindowsGui, EditorShowsInsideTheWindowPassesKeysOnAndClosesWithIt) {
   const std::string err = folder.file("stderr");
   // Wine's drive Z: is the root of the file system.
   const pid_t pid = startProcess(
-      underWine(windows, {"gui", probe.string()}),
+      vsthostUnderWine(windows, {"gui", probe.string()}),
       {{"DISPLAY", xvfb.name()}, {"VSTHOST_PRINT_KEYS", "1"}, {"VSTHOST_PROBE_LOG", "Z:" + log}},
       out, err);
   ASSERT_GT(pid, 0);
@@ -118,8 +97,9 @@ TEST(WindowsRender, CtrlCStopsTheRenderAndLeavesNoFile) {
   fs::resize_file(input, header.size() + std::uintmax_t{kLongInputFrames} * 4);  // sparse zeros
   const std::string output = folder.file("out.wav");
   const std::string err = folder.file("stderr");
-  const pid_t pid = startProcess(underWine(windows, {"render", plugin.string(), input, output}), {},
-                                 folder.file("stdout"), err);
+  const pid_t pid =
+      startProcess(vsthostUnderWine(windows, {"render", plugin.string(), input, output}), {},
+                   folder.file("stdout"), err);
   ASSERT_GT(pid, 0);
   // Interrupted while writing: once the partial file is there.
   bool writing = false;
