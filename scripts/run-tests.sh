@@ -64,14 +64,23 @@ run_windows_suite() {
   BRASSVELOUR_WINDOWS_DEPS="$deps" BRASSVELOUR_WINDOWS_TARGETS="Brassvelour effect_dsp_tests \
 effect_direct_tests effect_plugin_tests effect_render_scenarios host_plugin_tests host_unit_tests \
 brassvelour_test_plugin vsthost vsthost_windows_tests vsthost_windows_editor_probe \
-vsthost_windows_editor_cycles" \
+vsthost_windows_editor_cycles gui_win32_tests" \
     "$top/scripts/build-windows.sh" "$dir" || { status=1; return; }
   echo "== Windows build: $((SECONDS - step)) s =="
   step=$SECONDS
   echo "== Windows tests under Wine =="
-  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600 -R '^(effect|host|vsthost)\.') || status=1
+  # Debian's wineserver wrapper starts the server with -p0, so it exits the
+  # moment its last program ends, and a test starting just then fails
+  # ("recvmsg: Connection reset by peer"). One server is held for these tests
+  # and renders, then ended before the editor's tests, which need a server
+  # started with a display.
+  local wineserver=/usr/lib/wine/wineserver64
+  WINEPREFIX="$dir/wine-prefix" "$wineserver" -w || true
+  WINEPREFIX="$dir/wine-prefix" "$wineserver" -p || true
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600 -R '^(effect|host|vsthost|gui_win32)\.') || status=1
   "$top/scripts/windows/compare-render.sh" "$top/build/release" "$dir" || status=1
   "$top/scripts/windows/compare-vsthost-render.sh" "$top/build/release" "$dir" || status=1
+  WINEPREFIX="$dir/wine-prefix" "$wineserver" -k || true
   echo "== Windows tests and renders: $((SECONDS - step)) s =="
   step=$SECONDS
   # vsthost.exe gui under Wine on a private X server, with a plain Win32
