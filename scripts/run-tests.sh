@@ -70,17 +70,13 @@ vsthost_windows_editor_cycles gui_win32_tests" \
   step=$SECONDS
   echo "== Windows tests under Wine =="
   # Debian's wineserver wrapper starts the server with -p0, so it exits the
-  # moment its last program ends, and a test starting just then fails
-  # ("recvmsg: Connection reset by peer"). One server is held for these tests
-  # and renders, then ended before the editor's tests, which need a server
-  # started with a display.
-  local wineserver=/usr/lib/wine/wineserver64
-  WINEPREFIX="$dir/wine-prefix" "$wineserver" -w || true
-  WINEPREFIX="$dir/wine-prefix" "$wineserver" -p || true
-  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600 -R '^(effect|host|vsthost|gui_win32)\.') || status=1
+  # moment its last program ends, and a test starting just then can fail
+  # with "recvmsg: Connection reset by peer": a failed test under Wine runs
+  # once more, and fails only if it fails again.
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600 --repeat until-pass:2 \
+    -R '^(effect|host|vsthost|gui_win32)\.') || status=1
   "$top/scripts/windows/compare-render.sh" "$top/build/release" "$dir" || status=1
   "$top/scripts/windows/compare-vsthost-render.sh" "$top/build/release" "$dir" || status=1
-  WINEPREFIX="$dir/wine-prefix" "$wineserver" -k || true
   echo "== Windows tests and renders: $((SECONDS - step)) s =="
   step=$SECONDS
   # vsthost.exe gui under Wine on a private X server, with a plain Win32
