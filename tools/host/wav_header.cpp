@@ -1,14 +1,12 @@
 #include "wav_header.h"
 
+#include "wav_format.h"
+
 namespace {
 
-constexpr std::uint32_t kUnknownLength = 0xFFFFFFFF;
-// The length sox writes (and reads as "unknown") when it cannot go back to
-// fill the real one in.
-constexpr std::uint32_t kSoxUnknownLength = 0x7FFFF000;
+using namespace wav_format;
+
 constexpr std::size_t kHeaderBytes = 58;
-constexpr std::uint16_t kFormatPcm = 1;
-constexpr std::uint16_t kFormatFloat = 3;
 constexpr std::uint32_t kFloatBytes = 4;
 // A format chunk of integer PCM; any other format adds a 16-bit extension size.
 constexpr std::uint32_t kPcmFormatBytes = 16;

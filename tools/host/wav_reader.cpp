@@ -3,19 +3,18 @@
 #include <cstring>
 #include <vector>
 
+#include "wav_format.h"
+
 namespace {
 
-constexpr std::uint16_t kFormatPcm = 1;
-constexpr std::uint16_t kFormatFloat = 3;
+using namespace wav_format;
+
 constexpr std::uint16_t kFormatExtensible = 0xFFFE;
 constexpr std::uint32_t kMinFormatBytes = 16;
 // The extensible chunk's sub-format GUID begins 24 bytes in.
 constexpr std::uint32_t kExtensibleFormatBytes = 40;
 constexpr std::size_t kSubFormatOffset = 24;
 constexpr std::uint32_t kDs64Bytes = 24;
-// Lengths writers leave when they cannot go back to fill them in.
-constexpr std::uint32_t kUnknownLength = 0xFFFFFFFF;
-constexpr std::uint32_t kSoxUnknownLength = 0x7FFFF000;
 constexpr int kMaxChunks = 64;
 constexpr int kMaxChannels = 1024;
 constexpr std::size_t kSkipBlock = 4096;
